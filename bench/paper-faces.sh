@@ -28,6 +28,9 @@ while [[ $# -gt 0 ]]; do
   esac
   shift
 done
+for operand in "${operands[@]}"; do
+  cli_not_empty "$operand"
+done
 ((${#operands[@]} > 0)) || cli_mistake "no rptool given"
 [[ -f ${operands[0]} && -x ${operands[0]} ]] || cli_mistake "\"${operands[0]}\" is not a program"
 rptool=$(realpath "${operands[0]}")

@@ -31,16 +31,26 @@ cli_mistake() {
 }
 
 cli_unknown_option() { cli_mistake "unknown option \"$1\""; }
-cli_unexpected_argument() { cli_mistake "unexpected argument \"$1\""; }
+# An empty argument names nothing (a file "" is not the current folder): refused as such.
+cli_not_empty() {
+  [[ -n $1 ]] || cli_mistake "an empty argument"
+}
+cli_unexpected_argument() {
+  cli_not_empty "$1"
+  cli_mistake "unexpected argument \"$1\""
+}
 
 # A dash and more, but not a negative number: "-v" is an option the script does not know.
 cli_is_option() {
   [[ $1 == -?* && ! $1 =~ ^-[0-9.] ]]
 }
 
-# OPTION ARGUMENTS-LEFT: the option has its value (the next argument), or the script ends.
+# OPTION ARGUMENTS-LEFT [VALUE]: the option has its value (the next argument), or the script
+# ends; given VALUE, an empty one is none (a script's own option). ctest's options leave it out:
+# their values are ctest's to judge.
 cli_needs_value() {
   (($2 >= 2)) || cli_mistake "$1 needs a value"
+  (($# < 3)) || [[ -n $3 ]] || cli_mistake "$1 needs a value"
 }
 
 # OPTION VALUE LOW HIGH: the value is a whole number from LOW to HIGH, or the script ends.

@@ -39,6 +39,22 @@ class Parser(argparse.ArgumentParser):
         sys.exit(2)
 
     def parse_args(self, args=None, namespace=None):
+        args = sys.argv[1:] if args is None else list(args)
+        # An empty argument is none: an option's value "" is refused as a missing one, an
+        # operand "" (a file of no name) as such.
+        valued = {name for action in self._actions if action.nargs != 0 for name in action.option_strings}
+        for at, argument in enumerate(args):
+            if argument == "--":
+                break
+            name, equals, value = argument.partition("=")
+            if equals and not value and name in valued:
+                self.error(f"{name} needs a value")
+            if argument == "":
+                previous = args[at - 1] if at > 0 else None
+                self.error(f"{previous} needs a value" if previous in valued else "an empty argument")
+        for argument in args[args.index("--") + 1:] if "--" in args else []:
+            if argument == "":
+                self.error("an empty argument")
         known, rest = self.parse_known_args(args, namespace)
         for argument in rest:
             if argument.startswith("-") and len(argument) > 1 and not re.match(r"-[0-9.]", argument):

@@ -216,14 +216,22 @@ Option Texts(std::string name, std::vector<std::string>& target)
             }};
 }
 
-Option Choice(std::string name, std::vector<std::string> words, std::string& target)
+Option Choice(std::string name, std::vector<std::string> words, std::string& target, LetterCase letterCase)
 {
     const std::string what = name;
     return {std::move(name), true,
-            [what, words = std::move(words), &target](const std::string& value) -> std::optional<std::string> {
-                if (std::find(words.begin(), words.end(), value) == words.end())
+            [what, words = std::move(words), &target, letterCase](const std::string& value) -> std::optional<std::string> {
+                const auto same = [&](const std::string& word) {
+                    if (letterCase == LetterCase::Exact)
+                        return word == value;
+                    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+                    return std::equal(word.begin(), word.end(), value.begin(), value.end(),
+                                      [&](char a, char b) { return lower(a) == lower(b); });
+                };
+                const auto found = std::find_if(words.begin(), words.end(), same);
+                if (found == words.end())
                     return what + ": expected " + Alternatives(words, "or") + ", got \"" + value + "\"";
-                target = value;
+                target = *found;
                 return std::nullopt;
             }};
 }
@@ -324,6 +332,14 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args, std::span<cons
             continue;
         }
         if (!option) {
+            // An empty argument names nothing: a file "" is not the current folder, nor a
+            // value left to its default. What follows a command (AfterOptions) is the
+            // command's own to read.
+            const bool commandsOwn = place == OperandPlace::AfterOptions && !line.operands.empty();
+            if (argument.empty() && !commandsOwn) {
+                line.mistake = "an empty argument";
+                return line;
+            }
             line.operands.push_back(argument);
             optionsEnded = optionsEnded || place == OperandPlace::AfterOptions;
             continue;
@@ -345,6 +361,12 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args, std::span<cons
                 return line;
             }
             value = args[++position];
+            // An empty value is none, as though the option ended the line: never a default,
+            // a file of no name or a host of no address.
+            if (value.empty()) {
+                line.mistake = argument + " needs a value";
+                return line;
+            }
         }
         line.given.push_back(argument);
         if (auto error = found->action(value)) {

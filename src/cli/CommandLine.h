@@ -98,8 +98,11 @@ std::vector<Option> OneOf(std::initializer_list<const char*> names, std::string&
 Option Numbers(std::string name, int64_t low, int64_t high, std::vector<int>& target);
 // Repeatable: each value a whole number within [low, high], added to target.
 Option EachNumber(std::string name, int64_t low, int64_t high, std::vector<int>& target);
-// One of the words given: "<option>: expected a, b or c, got "<text>"".
-Option Choice(std::string name, std::vector<std::string> words, std::string& target);
+// One of the words given: "<option>: expected a, b or c, got "<text>"". With LetterCase::Any a
+// word is taken in any letter case, and target gets it as the list writes it.
+enum class LetterCase { Exact, Any };
+Option Choice(std::string name, std::vector<std::string> words, std::string& target,
+              LetterCase letterCase = LetterCase::Exact);
 // A number with an optional fraction after '.' (in every locale) within [low, high], or above
 // low (not low itself) with LowBound::Excluded.
 enum class LowBound { Included, Excluded };
@@ -121,7 +124,7 @@ Option Number(std::string name, int64_t low, int64_t high, T& target, Radix radi
 // Where a command line's operands (its arguments that are not options) may stand.
 enum class OperandPlace {
     Anywhere,     // among the options, in any order
-    AfterOptions, // the first operand ends the options: all that follows is operands
+    AfterOptions, // the first operand ends the options: all that follows is operands, as they stand
 };
 
 // What a command line asks of the tool itself rather than of its work.
@@ -144,9 +147,11 @@ struct CommandLine {
 
 // Reads args: an argument is an option when it begins with a dash and is more than a dash ("-"
 // alone and a negative number are operands); "--" ends the options, all that follows is
-// operands. An option with a value takes the next argument, whatever it is. Reading stops at
-// --help or -h, at --version or -V (unless the table has them) and at the first mistake:
-// "unknown option "<arg>"", "<option> needs a value", or what an action returned.
+// operands. An option with a value takes the next argument, whatever it is but empty. Reading
+// stops at --help or -h, at --version or -V (unless the table has them) and at the first
+// mistake: "unknown option "<arg>"", "<option> needs a value" (none follows, or an empty one),
+// "an empty argument" (an operand that is empty, but for those after the first with
+// AfterOptions), or what an action returned.
 CommandLine ReadCommandLine(const std::vector<std::string>& args, std::span<const Option> table,
                             OperandPlace place = OperandPlace::Anywhere);
 

@@ -224,7 +224,7 @@ struct Road {
     QStringList others = {};
     QByteArray earlier = "the earlier file of the name\n"; // what the file held before
     // How a refusal is said: %1 the file, %2 the reason; and the exit status it ends with.
-    const char* refusal = "Файл «%1» не записан: %2";
+    std::string refusal = "Файл «%1» не записан: %2";
     int refusedStatus = 2;
     // Writes `out` from input k (0 to kSizes - 1) on the road, under the file size limit
     // `limit` (none: the process's own), and tells what the user was told.
@@ -241,6 +241,9 @@ Road Tool(const char* id, const char* name, const char* extension, QByteArray si
 {
     Road road{id, name, extension, std::move(signature)};
     road.sizes = sizes;
+    // Told as the command's failures are: after "rptool COMMAND: ".
+    const std::string command = name;
+    road.refusal = "rptool " + command.substr(0, command.find(' ')) + ": " + road.refusal;
     road.write = [arguments](int k, const QString& out, std::optional<rlim_t> limit, const char* locale) {
                 std::vector<std::string> argv = {"env", std::string("LC_ALL=") + locale, "QT_QPA_PLATFORM=offscreen",
                                                  kRptool};
@@ -812,7 +815,7 @@ const std::vector<Road>& Roads()
 // the program's words.
 QString Refused(const Road& road, const QString& file, const char* reason)
 {
-    return QString::fromUtf8(road.refusal).arg(file, QString::fromUtf8(reason));
+    return QString::fromStdString(road.refusal).arg(file, QString::fromUtf8(reason));
 }
 
 // Whether a line the user was told (a line of stderr, a line of a box) is `text`.

@@ -96,7 +96,7 @@ TEST(SimOptions, RelayCommandLines)
          "give exactly one of --tcp HOST:PORT, --pty and --relay HOST:PORT"},
         {{"--pty", "--device", "A"}, "--device needs --relay HOST:PORT"},
         {{"--tcp", "h:1", "--relay-reverse", "--device", "A"}, "--relay-reverse needs --relay HOST:PORT"},
-        {{"--relay", "h:1", "--device", ""}, "--device: expected 1 to 16 characters of Windows-1251, got \"\""},
+        {{"--relay", "h:1", "--device", ""}, "--device needs a value"},
         {{"--relay", "h:1", "--device", "0123456789ABCDEFG"},
          "--device: expected 1 to 16 characters of Windows-1251, got \"0123456789ABCDEFG\""},
         {{"--relay", "h:1", "--device", "DAX→1"}, "--device: expected 1 to 16 characters of Windows-1251, got \"DAX→1\""},

@@ -64,7 +64,7 @@ TEST(AppScreens, PicturesEveryDevicePage)
     // An empty folder name is none, not the folder the program was started in.
     for (const char* wrong : {" --pages --out ''", " --report 0 --data x --out ''"}) {
         EXPECT_EQ(RunCommand("QT_QPA_PLATFORM=offscreen " + kAppScreens + wrong, output), 2) << wrong;
-        EXPECT_EQ(output.rfind("app-screens: --out DIR is needed\n", 0), 0u) << wrong << ": " << output;
+        EXPECT_EQ(output.rfind("app-screens: --out needs a value\n", 0), 0u) << wrong << ": " << output;
     }
 }
 

@@ -137,9 +137,10 @@ const ErrorCase kErrorCases[] = {
     {"NoOperatorEntries", {"DEMO", "--type", "2", "--from", "2024-06-10", "--to", "2024-06-13"}, 2,
      "Журнал оператора за выбранный период отсутствует !\n"},
     {"NotADataFile", {"/proc/self/cmdline", "--type", "1", "--from", "2024-04-01", "--to", "2024-04-30"}, 2,
-     "/proc/self/cmdline: "},
-    {"MissingFile", {"/nonexistent/demo.daxdat", "--type", "1", "--from", "2024-04-01", "--to", "2024-04-30"}, 2,
-     "/nonexistent/demo.daxdat: No such file or directory\n"},
+     "rptool device-data: /proc/self/cmdline: "},
+    // A file that cannot be opened, as in every command.
+    {"MissingFile", {"/nonexistent/demo.daxdat", "--type", "1", "--from", "2024-04-01", "--to", "2024-04-30"}, 1,
+     "rptool device-data: /nonexistent/demo.daxdat: No such file or directory\n"},
     // Wrong command lines: the mistake, then the synopsis.
     {"NoType", {"DEMO", "--from", "2024-04-01", "--to", "2024-04-30"}, 2,
      "rptool device-data: --type, --from and --to are needed\nusage: rptool device-data FILE --type 0|1|2 "},

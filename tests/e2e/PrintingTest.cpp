@@ -254,7 +254,8 @@ TEST_F(PrintingTool, FailuresAndUsage)
         {"unknown mode", "print " + Quote(zp3) + " --mode fold", 2},
         {"printer and pdf", "print " + Quote(zp3) + " --printer X --pdf x.pdf", 2},
         {"unknown printer", "print " + Quote(zp3) + " --printer Nobody", 2},
-        {"missing report", "print " + Quote(folder_.filePath(QStringLiteral("none.zp3"))) + " --pdf x.pdf", 2},
+        // A file that cannot be opened, as in every command.
+        {"missing report", "print " + Quote(folder_.filePath(QStringLiteral("none.zp3"))) + " --pdf x.pdf", 1},
         {"unwritable folder", "print " + Quote(zp3) + " --pdf " + Quote(folder_.filePath(QStringLiteral("no/x.pdf"))), 2},
         {"bad page list", "print " + Quote(zp3) + " --pdf " + Quote(folder_.filePath(QStringLiteral("x.pdf")))
                               + " --pages 1,x", 2},

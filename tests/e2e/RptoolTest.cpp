@@ -86,7 +86,7 @@ TEST(Rptool, BadFileGivesItsMessageAndWritesNothing)
         WriteFile(in, c.bytes);
         std::string output;
         EXPECT_EQ(RunCommand(kRptool + " xml-roundtrip " + Quote(in) + " " + Quote(out), output), 2) << c.name;
-        EXPECT_EQ(output, "Invalid file format\n") << c.name;
+        EXPECT_EQ(output, "rptool xml-roundtrip: " + in.toStdString() + ": Invalid file format\n") << c.name;
         EXPECT_FALSE(QFile::exists(out)) << c.name;
     }
     // An existing output file stays as it was.
@@ -114,10 +114,11 @@ TEST(Rptool, ASaveTheDiskRefusesNamesTheFileAndKeepsTheOldOne)
     const struct {
         const char* road;
         std::string command;   // ends with the file written
+        std::string told;      // what the command's failures begin with
     } roads[] = {
-        {"report-roundtrip", " report-roundtrip " + Quote(reports + "views.zi3") + " "},
-        {"the designer's save", " design " + Quote(reports + "views.zi3") + " --save "},
-        {"zp3-roundtrip", " zp3-roundtrip " + Quote(prepared) + " "},
+        {"report-roundtrip", " report-roundtrip " + Quote(reports + "views.zi3") + " ", "rptool report-roundtrip: "},
+        {"the designer's save", " design " + Quote(reports + "views.zi3") + " --save ", "rptool design: "},
+        {"zp3-roundtrip", " zp3-roundtrip " + Quote(prepared) + " ", "rptool zp3-roundtrip: "},
     };
     for (const auto& road : roads) {
         SCOPED_TRACE(road.road);
@@ -129,7 +130,7 @@ TEST(Rptool, ASaveTheDiskRefusesNamesTheFileAndKeepsTheOldOne)
         // the limit too.
         const QStringList lines = QString::fromStdString(output).split(u'\n', Qt::SkipEmptyParts);
         ASSERT_FALSE(lines.isEmpty());
-        EXPECT_EQ(lines[0].toStdString(), "Файл «" + old.toStdString() + "» не записан: Файл слишком велик");
+        EXPECT_EQ(lines[0].toStdString(), road.told + "Файл «" + old.toStdString() + "» не записан: Файл слишком велик");
         EXPECT_LE(lines.size(), 2) << output;
         if (lines.size() == 2) {
             EXPECT_TRUE(lines[1].endsWith(QStringLiteral("/registry.json» не записан: Файл слишком велик"))) << output;
@@ -151,10 +152,10 @@ TEST(Rptool, UsageErrorsAndRefusedWritesExitWithTwoUnreadFilesWithOne)
 
     const QString missing = folder.filePath(QStringLiteral("missing.xml"));
     EXPECT_EQ(RunCommand(kRptool + " xml-roundtrip " + Quote(missing) + " " + Quote(folder.filePath("o.xml")), output), 1);
-    EXPECT_EQ(output, "Cannot open file \"" + missing.toStdString() + "\". No such file or directory\n");
+    EXPECT_EQ(output, "rptool xml-roundtrip: Cannot open file \"" + missing.toStdString() + "\". No such file or directory\n");
 
     EXPECT_EQ(RunCommand(kRptool + " xml-roundtrip " + Quote(kXmlData + "flat.xml") + " /nonexistent/folder/o.xml", output), 2);
-    EXPECT_EQ(output, "Файл «/nonexistent/folder/o.xml» не записан: Нет такой папки\n");
+    EXPECT_EQ(output, "rptool xml-roundtrip: Файл «/nonexistent/folder/o.xml» не записан: Нет такой папки\n");
 }
 
 // Arguments a sub-command refuses are told with that command's synopsis, never by the exit

@@ -3,10 +3,11 @@
 // standard output with exit status 0; --version and -V say the program's name and the
 // project's version; an unknown option and operands it does not take are named on standard
 // error with the usage and exit status 2, before any work starts (an option never becomes a
-// file, a folder or a count of that name). The benches are listed from bench/CMakeLists.txt and
+// file, a folder or a count of that name; an empty value or operand is none). The benches are listed from bench/CMakeLists.txt and
 // the scripts from their folders, so a new bench or script is a new row.
 
 #include "Subprocess.h"
+#include "SynopsisOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,18 @@ std::string ExpectHelpVersionAndUnknownOptions(const Program& program, bool shor
         EXPECT_EQ(wrong.out, "") << option;
         EXPECT_EQ(wrong.err, name + ": unknown option \"" + option + "\"\n" + synopsis) << option;
     }
+    // An empty argument is none: each option of the synopsis that takes a value, given "", is
+    // refused as one without its value; an operand "" is refused as such.
+    for (const std::string& option : testsupport::OptionsWithValues(synopsis)) {
+        const ProgramRun empty = run({option, ""});
+        EXPECT_EQ(empty.status, 2) << option;
+        EXPECT_EQ(empty.out, "") << option;
+        EXPECT_EQ(empty.err, name + ": " + option + " needs a value\n" + synopsis) << option;
+    }
+    const ProgramRun emptyOperand = run({""});
+    EXPECT_EQ(emptyOperand.status, 2);
+    EXPECT_EQ(emptyOperand.out, "");
+    EXPECT_EQ(emptyOperand.err, name + ": an empty argument\n" + synopsis);
     return synopsis;
 }
 

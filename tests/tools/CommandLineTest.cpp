@@ -108,6 +108,14 @@ TEST(CommandLine, OptionsTable)
         {{"x", "--version", "--other"}, Place::Anywhere, std::nullopt, {"x"}, {}, false, true},
         {{"-V", "-h"}, Place::Anywhere, std::nullopt, {}, {}, false, true},
         {{"--", "--version"}, Place::Anywhere, std::nullopt, {"--version"}, {}},
+        // An empty argument is none: an option's value "" is a missing one, an operand "" a
+        // mistake of its own; after a command's name (AfterOptions) the command reads them.
+        {{"--text", ""}, Place::Anywhere, "--text needs a value", {}, {}},
+        {{"--each", "", "x"}, Place::Anywhere, "--each needs a value", {}, {}},
+        {{"a", ""}, Place::Anywhere, "an empty argument", {"a"}, {}},
+        {{"--", ""}, Place::Anywhere, "an empty argument", {}, {}},
+        {{""}, Place::AfterOptions, "an empty argument", {}, {}},
+        {{"read", "", "--text"}, Place::AfterOptions, std::nullopt, {"read", "", "--text"}, {}},
     };
     for (const auto& c : cases) {
         const daxcli::CommandLine line = daxcli::ReadCommandLine(c.args, table, c.place);
@@ -178,6 +186,7 @@ TEST(CommandLine, OneOfAndNumberLists)
         {{"--counts", "5,,6"}, "", {7}, "--counts: expected a number from 1 to 100000, got \"\""},
         {{"--counts", "5,0"}, "", {7}, "--counts: expected a number from 1 to 100000, got \"0\""},
         {{"--counts", "12x"}, "", {7}, "--counts: expected a number from 1 to 100000, got \"12x\""},
+        {{"--counts", ""}, "", {7}, "--counts needs a value"},
     };
     for (const auto& c : cases) {
         std::string chosen;
@@ -189,6 +198,22 @@ TEST(CommandLine, OneOfAndNumberLists)
         EXPECT_EQ(chosen, c.chosen) << testing::PrintToString(c.args);
         EXPECT_EQ(counts, c.counts) << testing::PrintToString(c.args);
     }
+}
+
+// A choice of words: as written, or in any letter case, taken as the list writes it.
+TEST(CommandLine, Choices)
+{
+    std::string exact;
+    std::string any;
+    const daxcli::Option table[] = {daxcli::Choice("--exact", {"C", "ru_RU"}, exact),
+                                    daxcli::Choice("--any", {"JScript", "R++Idirud"}, any, daxcli::LetterCase::Any)};
+    EXPECT_EQ(daxcli::ReadCommandLine({"--exact", "ru_RU", "--any", "r++IDIRUD"}, table).mistake, std::nullopt);
+    EXPECT_EQ(exact, "ru_RU");
+    EXPECT_EQ(any, "R++Idirud");
+    EXPECT_EQ(daxcli::ReadCommandLine({"--exact", "c"}, table).mistake, "--exact: expected C or ru_RU, got \"c\"");
+    EXPECT_EQ(daxcli::ReadCommandLine({"--any", "JScrip"}, table).mistake,
+              "--any: expected JScript or R++Idirud, got \"JScrip\"");
+    EXPECT_EQ(any, "R++Idirud");
 }
 
 // Qt's own options, in each form Qt reads them, are left to Qt; everything else stays, an option

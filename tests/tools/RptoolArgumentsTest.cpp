@@ -1,14 +1,21 @@
 // Wrong command lines of every rptool command: each is refused before any file is read or
 // written, with nothing on standard output, the usage exit status, and a message that names
-// the mistake or shows the command's synopsis.
+// the mistake or shows the command's synopsis. And the files every command reads: one that is
+// missing or a folder, or damaged, is told as a mistake is ("rptool COMMAND: " and the file
+// named), with one exit status for each kind whatever the command.
 
 #include "Subprocess.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -136,5 +143,117 @@ TEST_P(RptoolWrongLine, IsRefusedWithItsMessageAndNothingDone)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCommand, RptoolWrongLine, testing::ValuesIn(kWrongLines));
+
+// A command line of each command that reads a file by name, FILE standing for it.
+struct FileCommand {
+    const char* command;
+    std::vector<std::string> arguments; // after the command
+    bool anyBytes = false;              // any bytes are its input (a text): none is damaged
+};
+
+void PrintTo(const FileCommand& command, std::ostream* out)
+{
+    *out << command.command;
+}
+
+const FileCommand kFileCommands[] = {
+    {"xml-roundtrip", {"FILE", "out.xml"}},
+    {"layout", {"--font", "DejaVu Sans", "--size", "10", "--width", "100", "FILE"}, true},
+    {"report-roundtrip", {"FILE", "out.zi3"}},
+    {"eval", {"FILE", "1"}},
+    {"render-design", {"FILE", "--page", "1", "--out", "p.png"}},
+    {"prepare", {"FILE", "--out", "o.zp3"}},
+    {"zp3-roundtrip", {"FILE", "o.zp3"}},
+    {"zp3-info", {"FILE"}},
+    {"zp3-text", {"FILE"}},
+    {"zp3-dump", {"FILE"}},
+    {"zp3-render", {"FILE", "--page", "1", "--out", "p.png"}},
+    {"export", {"FILE", "--format", "pdf", "--out", "o.pdf"}},
+    {"print", {"FILE", "--pdf", "o.pdf"}},
+    {"preview", {"FILE", "--grab", "p.png"}},
+    {"ttf-subset", {"FILE", "abc", "o.ttf"}},
+    {"gif-write", {"FILE", "o.gif"}},
+    {"matrix", {"FILE"}},
+    {"device-data", {"FILE", "--type", "0", "--from", "2024-05-01", "--to", "2024-05-31"}},
+    {"props", {"FILE", "Memo1"}},
+    {"tree", {"FILE"}},
+    {"design", {"FILE", "--state"}},
+    {"syntax", {"--lang", "JScript", "FILE"}, true},
+};
+
+// The commands that read no file.
+const std::set<std::string> kNoFile = {"res-get", "printers"};
+
+class RptoolFile : public testing::TestWithParam<FileCommand> {};
+
+// A missing file and a folder: exit status 1, one line naming the file and the system's reason.
+// A damaged file: exit status 2, the file named. Nothing on standard output, nothing written.
+TEST_P(RptoolFile, ThatCannotBeReadIsToldAsTheCommandsFailure)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("folder.zi3")));
+    QFile damaged(folder.filePath(QStringLiteral("damaged.zi3")));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    ASSERT_EQ(damaged.write("damaged <<\n"), 11);
+    damaged.close();
+    const QString home = QDir::currentPath();
+    const std::string rptool = QDir(home).absoluteFilePath(QString::fromStdString(kRptool)).toStdString();
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    const std::string prefix = std::string("rptool ") + GetParam().command + ": ";
+    const struct {
+        const char* file;
+        int status;
+        const char* reason; // in the message's only line; none: a message of more lines may follow
+    } kinds[] = {
+        {"missing.zi3", 1, "No such file or directory"},
+        {"folder.zi3", 1, "Is a directory"},
+        {"damaged.zi3", GetParam().anyBytes ? 0 : 2, nullptr},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.file);
+        std::vector<std::string> argv = {rptool, GetParam().command};
+        for (const std::string& argument : GetParam().arguments)
+            argv.push_back(argument == "FILE" ? kind.file : argument);
+        const testsupport::ProgramRun run = testsupport::RunProgram(argv);
+        EXPECT_EQ(run.status, kind.status) << run.err;
+        if (kind.status == 0)
+            continue;
+        EXPECT_EQ(run.out, "");
+        const std::string first = run.err.substr(0, run.err.find('\n'));
+        EXPECT_EQ(first.rfind(prefix, 0), 0u) << run.err;
+        EXPECT_NE(first.find(kind.file), std::string::npos) << run.err;
+        if (kind.reason != nullptr) {
+            EXPECT_NE(first.find(kind.reason), std::string::npos) << run.err;
+            EXPECT_EQ(run.err, first + "\n");
+        }
+    }
+    const QStringList left = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QDir::setCurrent(home);
+    EXPECT_EQ(left, (QStringList{QStringLiteral("damaged.zi3"), QStringLiteral("folder.zi3")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCommand, RptoolFile, testing::ValuesIn(kFileCommands),
+                         [](const auto& info) {
+                             std::string name = info.param.command;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+// Every command of the tool's list reads a file and has its row above, or reads none.
+TEST(RptoolFile, EveryCommandHasItsRow)
+{
+    const testsupport::ProgramRun help = testsupport::RunProgram({kRptool, "--help"});
+    std::set<std::string> listed;
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line) && !line.empty();) {
+        const size_t start = line.find("rptool ") + 7;
+        listed.insert(line.substr(start, line.find(' ', start) - start));
+    }
+    std::set<std::string> rows = kNoFile;
+    for (const FileCommand& command : kFileCommands)
+        rows.insert(command.command);
+    EXPECT_EQ(rows, listed);
+}
 
 } // namespace

@@ -6,11 +6,13 @@
 // way, and its section on the page shows its synopsis.
 
 #include "Subprocess.h"
+#include "SynopsisOptions.h"
 #include "TextLines.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +28,7 @@
 namespace {
 
 using testsupport::Lines;
+using testsupport::OptionsWithValues;
 using testsupport::ProgramRun;
 using testsupport::RunProgram;
 
@@ -352,6 +355,81 @@ TEST_P(DocumentedRuns, SucceedWithNothingOnStandardError)
 
 INSTANTIATE_TEST_SUITE_P(AsThePagesShow, DocumentedRuns, testing::ValuesIn(kDocumentedRuns),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An empty argument is none: every option that takes a value, given "", and an operand "" are
+// refused naming them, exit 2, as though the value were missing; never taken for the current
+// folder, a default or a host of no address. A row per option of every synopsis on the tools'
+// pages (each rptool command's own), and one for an empty operand of each.
+struct EmptyArgument {
+    std::string row;                  // the row's name
+    std::vector<std::string> argv;    // the program, the rptool command, then the empty argument
+    std::string program;              // what the program's messages begin with
+    std::string option;               // empty: an operand
+};
+
+void PrintTo(const EmptyArgument& argument, std::ostream* out)
+{
+    *out << argument.row;
+}
+
+std::vector<EmptyArgument> EmptyArgumentRows()
+{
+    std::vector<EmptyArgument> rows;
+    // "rptool export --out": "rptool_export_out".
+    const auto rowName = [](std::string name) {
+        std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+        for (size_t twice; (twice = name.find("__")) != std::string::npos;)
+            name.erase(twice, 1);
+        return name;
+    };
+    const auto add = [&rows, &rowName](const std::string& program, std::vector<std::string> start, const std::string& synopsis) {
+        for (const std::string& option : OptionsWithValues(synopsis)) {
+            std::vector<std::string> argv = start;
+            argv.insert(argv.end(), {option, ""});
+            rows.push_back({rowName(program + " " + option), argv, program, option});
+        }
+        start.push_back("");
+        rows.push_back({rowName(program + " operand"), start, program, ""});
+    };
+    for (const Tool& tool : kTools) {
+        // The page's synopsis, each line with the lines that continue it.
+        std::vector<std::string> lines;
+        for (const std::string& line : SynopsisOfPage(Lines(ReadText(kPages + "/" + tool.name + ".md"))))
+            if (!lines.empty() && Indent(line) > 0)
+                lines.back() += " " + line;
+            else
+                lines.push_back(line);
+        if (std::string(tool.name) == "rptool") {
+            for (const std::string& line : lines) {
+                const std::string command = line.substr(7, line.find(' ', 7) - 7);
+                add("rptool " + command, {tool.path, command}, line);
+            }
+            continue;
+        }
+        std::string all;
+        for (const std::string& line : lines)
+            all += line + " ";
+        add(tool.name, {tool.path}, all);
+    }
+    return rows;
+}
+
+class EmptyArguments : public testing::TestWithParam<EmptyArgument> {};
+
+TEST_P(EmptyArguments, AreRefusedNamingTheOption)
+{
+    std::vector<std::string> help(GetParam().argv.begin(), GetParam().argv.end() - (GetParam().option.empty() ? 1 : 2));
+    help.push_back("--help");
+    const std::string synopsis = Joined(SynopsisOfHelp(RunProgram(help).out));
+    const ProgramRun run = RunProgram(GetParam().argv);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    const std::string mistake = GetParam().option.empty() ? "an empty argument" : GetParam().option + " needs a value";
+    EXPECT_EQ(run.err, GetParam().program + ": " + mistake + "\n" + synopsis);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryOption, EmptyArguments, testing::ValuesIn(EmptyArgumentRows()),
+                         [](const auto& info) { return info.param.row; });
 
 // Each rptool command: its own help, version and mistakes, and one section of the page with its synopsis.
 TEST(RptoolCommands, AnswerAsTheToolDoesAndEachHasItsSectionOnThePage)

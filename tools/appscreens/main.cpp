@@ -249,10 +249,7 @@ int main(int argc, char* argv[])
     for (const daxcli::Option& option : reportOptions)
         reportOnly.push_back(option.name);
     if (!line.mistake && line.AskedFor() == daxcli::Asked::Nothing) {
-        if (line.Given("--out") && out.isEmpty()) {
-            // An empty name is no folder: the pictures would land wherever the program was started.
-            line.mistake = "--out DIR is needed";
-        } else if (report) {
+        if (report) {
             if (const auto other = firstGiven({"--pages", "--schemes", "--report-setup"}))
                 line.mistake = *other + " does not go with --report";
             else

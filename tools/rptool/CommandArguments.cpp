@@ -19,9 +19,21 @@
 #include <QImage>
 #include <QUrl>
 
+namespace {
+
+// "rptool COMMAND", once the command has begun reading its arguments.
+std::string& RunningCommand()
+{
+    static std::string name;
+    return name;
+}
+
+} // namespace
+
 std::optional<int> ReadArguments(const char* name, const QStringList& arguments, std::span<const daxcli::Option> options,
                                  QStringList& operands, size_t least, size_t most, daxcli::CommandLine* read)
 {
+    RunningCommand() = CommandUsage(name).program;
     daxcli::CommandLine line = daxcli::ReadCommandLine(daxcli::Utf8Arguments(arguments), options);
     line.ExpectOperands(least, most);
     if (const auto ended = daxcli::Answer(line, CommandUsage(name)))
@@ -38,11 +50,19 @@ std::optional<int> ReadOperands(const char* name, const QStringList& arguments, 
     return ReadArguments(name, arguments, {}, operands, count, count);
 }
 
+void PrintFailure(const QString& message)
+{
+    const QString& name = QString::fromStdString(RunningCommand());
+    PrintLine(stderr, name.isEmpty() ? message : name + QStringLiteral(": ") + message);
+}
+
 void PrintErrors(const QStringList& errors)
 {
     for (const QString& error : errors) {
-        for (const QString& line : error.split(QStringLiteral("\r\n")))
-            PrintLine(stderr, line);
+        const QStringList lines = error.split(QStringLiteral("\r\n"));
+        PrintFailure(lines.front());
+        for (qsizetype i = 1; i < lines.size(); ++i)
+            PrintLine(stderr, lines[i]);
     }
 }
 
@@ -72,10 +92,10 @@ int FileStep(const std::function<void()>& step)
     try {
         step();
     } catch (const EFOpenError& failure) {
-        PrintLine(stderr, QString::fromStdString(failure.Message()));
+        PrintFailure(QString::fromStdString(failure.Message()));
         return kExitFailure;
     } catch (const platform::Exception& failure) {
-        PrintLine(stderr, QString::fromStdString(failure.Message()));
+        PrintFailure(QString::fromStdString(failure.Message()));
         return kExitRefused;
     }
     return kExitDone;
@@ -86,18 +106,18 @@ int SaveStep(const std::function<void()>& save)
     try {
         save();
     } catch (const EComponentError& refused) {
-        PrintLine(stderr, QString::fromStdString(refused.Message()));
+        PrintFailure(QString::fromStdString(refused.Message()));
         return kExitRefused;
     } catch (const EPictureSourceChanged& changed) {
         // The same refusal, come while the picture was being copied: nothing is written.
-        PrintLine(stderr, QString::fromStdString(changed.Message()));
+        PrintFailure(QString::fromStdString(changed.Message()));
         return kExitRefused;
     } catch (const EFCreateError& refused) {
         // The system refused the file: nothing of it is written.
-        PrintLine(stderr, QString::fromStdString(refused.Message()));
+        PrintFailure(QString::fromStdString(refused.Message()));
         return kExitRefused;
     } catch (const platform::Exception& failure) {
-        PrintLine(stderr, QString::fromStdString(failure.Message()));
+        PrintFailure(QString::fromStdString(failure.Message()));
         return kExitFailure;
     }
     return kExitDone;
@@ -109,10 +129,10 @@ std::optional<int> RunOrFail(const std::function<void()>& step, int failed)
         step();
     } catch (const EFCreateError& refused) {
         // A file the system would not let be written is a refusal, whatever the step.
-        PrintLine(stderr, QString::fromStdString(refused.Message()));
+        PrintFailure(QString::fromStdString(refused.Message()));
         return kExitRefused;
     } catch (const platform::Exception& failure) {
-        PrintLine(stderr, QString::fromStdString(failure.Message()));
+        PrintFailure(QString::fromStdString(failure.Message()));
         return failed;
     }
     return std::nullopt;
@@ -125,7 +145,7 @@ std::optional<int> StartReportWindows(std::optional<TrpPdfFilePrinterMode> pdfFi
         ReportDesktop::startHelp(QCoreApplication::applicationDirPath(),
                                  [](const QUrl& url) { ReportServices::Ui().OpenUrl(url); });
     } catch (const platform::Exception& failure) {
-        PrintLine(stderr, QString::fromStdString(failure.Message()));
+        PrintFailure(QString::fromStdString(failure.Message()));
         return kExitFailure;
     }
     return std::nullopt;
@@ -167,14 +187,14 @@ std::optional<int> LoadCsvDataSets(const std::vector<std::pair<QString, QString>
         try {
             text = OpenFileForReading(fileName, kMaxCsvFileBytes)->readAll();
         } catch (const platform::Exception& failure) {
-            PrintLine(stderr, QString::fromStdString(failure.Message()));
+            PrintFailure(QString::fromStdString(failure.Message()));
             return kExitFailure;
         }
         try {
             dataSet->LoadFromText(text, fileName);
             dataSet->SetUserName(name);
         } catch (const platform::Exception& failure) {
-            PrintLine(stderr, QString::fromStdString(failure.Message()));
+            PrintFailure(QString::fromStdString(failure.Message()));
             return kExitRefused;
         }
         dataSets.push_back(std::move(dataSet));

@@ -25,7 +25,11 @@ using daxcli::kExitFailure;
 using daxcli::kExitRefused;
 using daxcli::PrintLine;
 
-// A report's errors on standard error, each of their lines (CR LF apart) a line.
+// A failure of the running command on standard error, as its mistakes are told: "rptool
+// COMMAND: " before the message (before its first line, when it has more).
+void PrintFailure(const QString& message);
+// A report's errors on standard error, each as PrintFailure tells it, each of their lines (CR LF
+// apart) a line.
 void PrintErrors(const QStringList& errors);
 
 class TrpReport;

@@ -194,7 +194,7 @@ int RunDesign(const QStringList& arguments)
     QString dataSetError;
     const std::vector<std::unique_ptr<TrpCsvDBDataSet>> dataSets = LoadDesignDataSets(created, dataSetError);
     if (!dataSetError.isEmpty()) {
-        PrintLine(stderr, dataSetError);
+        PrintFailure(dataSetError);
         return kExitFailure;
     }
     TrpReport report;
@@ -204,12 +204,11 @@ int RunDesign(const QStringList& arguments)
         if (!created.New)
             report.LoadFromFile(fileName);
     } catch (const platform::Exception& failure) {
-        PrintLine(stderr, QString::fromStdString(failure.Message()));
+        PrintFailure(QString::fromStdString(failure.Message()));
         return kExitFailure;
     }
     if (!report.Errors().isEmpty()) {
-        for (const QString& error : report.Errors())
-            PrintLine(stderr, error);
+        PrintErrors(report.Errors());
         return kExitRefused;
     }
     // A report file keeps only the names of its data sets: a CSV table it was made over is no

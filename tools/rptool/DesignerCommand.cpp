@@ -10,6 +10,8 @@
 #include "report/designer/rpReportTree.h"
 #include "report/designer/rpSynMemo.h"
 #include "report/model/rpClass_report.h"
+#include "report/model/rpStreams.h"
+#include "report/script/sc_iilparser.h"
 #include "report/script/sc_itools.h"
 
 #include <QFile>
@@ -29,7 +31,7 @@ int Start(const FormatSettings& formats)
     try {
         DesignerRuntime::init();
     } catch (const platform::Exception& failure) {
-        PrintLine(stderr, QString::fromStdString(failure.Message()));
+        PrintFailure(QString::fromStdString(failure.Message()));
         return kExitFailure;
     }
     DesignerRuntime::SetFormats(formats);
@@ -249,20 +251,20 @@ int RunSyntax(const QStringList& arguments)
         try {
             GetLanguageGrammar(language);
         } catch (const platform::Exception& failure) {
-            PrintLine(stderr, QString::fromStdString(failure.Message()));
+            PrintFailure(QString::fromStdString(failure.Message()));
             return kExitRefused;
         }
     }
     if (const int started = Start(FormatSettings::RuRu()); started != kExitDone)
         return started;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        PrintLine(stderr, QStringLiteral("Cannot open file %1").arg(fileName));
-        return kExitFailure;
-    }
+    // A regular file of at most a script's size.
+    QByteArray text;
+    if (const int read = FileStep([&] { text = OpenFileForReading(fileName, kScMaxSourceFileBytes)->readAll(); });
+        read != kExitDone)
+        return read;
     TrpSyntaxMemo memo;
     memo.SetSyntax(language);
-    memo.SetText(QString::fromUtf8(file.readAll()));
+    memo.SetText(QString::fromUtf8(text));
     for (int y = 1; y <= memo.LineCount(); ++y) {
         PrintLine(stdout, memo.Line(y));
         QString codes = memo.ClassLine(y);

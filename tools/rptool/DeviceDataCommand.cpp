@@ -4,6 +4,7 @@
 #include "devreport/DaxReportSetupFrame.h"
 #include "device/Daxhelper.h"
 #include "platform/DateTime.h"
+#include "platform/Exceptions.h"
 #include "presentation/ArchiveSchemas.h"
 #include "presentation/DisplayOptions.h"
 #include "report/core/Services.h"
@@ -134,8 +135,12 @@ int RunDeviceData(const QStringList& arguments)
     DaxHelper helper;
     try {
         helper.LoadDataFile(options.File.toStdString());
+    } catch (const platform::EOSError& failure) {
+        // Not opened or not read: the system's reason, as for every file a command reads.
+        PrintFailure(options.File + QStringLiteral(": ") + QString::fromStdString(failure.Message()));
+        return kExitFailure;
     } catch (const platform::Exception& failure) {
-        PrintLine(stderr, options.File + QStringLiteral(": ") + QString::fromStdString(failure.Message()));
+        PrintFailure(options.File + QStringLiteral(": ") + QString::fromStdString(failure.Message()));
         return kExitRefused;
     }
 

@@ -45,10 +45,9 @@ int ExportFiles(TrpReport& report, TrpCustomExportFilter& filter)
 {
     const bool exported = RunFilter(report, filter);
     if (!exported || !report.Errors().isEmpty()) {
-        for (const QString& error : report.Errors())
-            PrintLine(stderr, error);
+        PrintErrors(report.Errors());
         if (report.Errors().isEmpty())
-            PrintLine(stderr, QStringLiteral("The export failed."));
+            PrintFailure(QStringLiteral("The export failed."));
         return kExitRefused;
     }
     return kExitDone;
@@ -171,10 +170,9 @@ int RunExport(const QStringList& arguments)
         // (also one that leaves a written workbook, such as page breaks it cannot keep) ends
         // with status 2.
         const bool exported = RunFilter(*report, *filter);
-        for (const QString& error : report->Errors())
-            PrintLine(stderr, error);
+        PrintErrors(report->Errors());
         if (!exported && report->Errors().isEmpty())
-            PrintLine(stderr, QStringLiteral("The export failed."));
+            PrintFailure(QStringLiteral("The export failed."));
         return exported && report->Errors().isEmpty() ? kExitDone : kExitRefused;
     }
     // The file is written whole or not at all: the filter writes into a file committed only
@@ -186,10 +184,9 @@ int RunExport(const QStringList& arguments)
     filter->Stream = file.get();
     const bool exported = RunFilter(*report, *filter);
     if (!exported || !report->Errors().isEmpty()) {
-        for (const QString& error : report->Errors())
-            PrintLine(stderr, error);
+        PrintErrors(report->Errors());
         if (report->Errors().isEmpty())
-            PrintLine(stderr, file->Refused() ? file->errorString() : QStringLiteral("The export failed."));
+            PrintFailure(file->Refused() ? file->errorString() : QStringLiteral("The export failed."));
         return kExitRefused;
     }
     if (const auto failed = RunOrFail([&] { file->Commit(); }, kExitRefused))

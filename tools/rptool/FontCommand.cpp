@@ -41,7 +41,7 @@ int RunTtfSubset(const QStringList& arguments)
         const std::unique_ptr<QFile> file = OpenFileForReading(given.font, limit);
         bytes = ReadRemainingBytes(*file, limit);
     } catch (const platform::Exception& failure) {
-        PrintLine(stderr, failure.Message());
+        PrintFailure(QString::fromStdString(failure.Message()));
         return kExitFailure;
     }
 
@@ -63,7 +63,8 @@ int RunTtfSubset(const QStringList& arguments)
         for (const std::string& warning : collection.Warnings())
             PrintLine(stderr, warning);
     } catch (const platform::Exception& refused) {
-        PrintLine(stderr, refused.Message());
+        // The font's own fault, said with the file it is in.
+        PrintFailure(given.font + QStringLiteral(": ") + QString::fromStdString(refused.Message()));
         return kExitRefused;
     }
 
@@ -73,7 +74,7 @@ int RunTtfSubset(const QStringList& arguments)
         });
     } catch (const platform::Exception& refused) {
         // The system would not let the file be written: said with its name and reason.
-        PrintLine(stderr, refused.Message());
+        PrintFailure(QString::fromStdString(refused.Message()));
         return kExitRefused;
     }
     return kExitDone;

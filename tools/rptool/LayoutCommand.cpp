@@ -46,7 +46,7 @@ int RunLayoutCommand(const QStringList& arguments)
     QByteArray bytes;
     QString reason;
     if (!ReadInputFile(fileName, kMaxLayoutFileBytes, bytes, reason)) {
-        Print(stderr, "rptool: cannot open \"" + fileName.toStdString() + "\": " + reason.toStdString() + "\n");
+        PrintFailure(QStringLiteral("cannot open \"%1\": %2").arg(fileName, reason));
         return kExitFailure;
     }
     QString text = QString::fromUtf8(bytes);
@@ -70,7 +70,7 @@ int RunLayoutCommand(const QStringList& arguments)
             Print(stdout, QString::number(layout.LineWidth(i), 'f', 2).toStdString() + "\t" +
                               std::to_string(layout.LineFlags(i)) + "\t" + layout.Line(i).toStdString() + "\n");
     } catch (const platform::Exception& failure) {
-        Print(stderr, "rptool: " + failure.Message() + "\n");
+        PrintFailure(QString::fromStdString(failure.Message()));
         return kExitRefused;
     }
     return kExitDone;

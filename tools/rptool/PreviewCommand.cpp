@@ -158,10 +158,6 @@ int RunPreview(const QStringList& arguments)
     if (const auto failed = LoadCsvDataSets(options.csv, dataSets))
         return *failed;
 
-    if (!QFileInfo(options.file).isFile() || !QFileInfo(options.file).isReadable()) {
-        PrintLine(stderr, QStringLiteral("Cannot open file \"") + options.file + QStringLiteral("\"."));
-        return kExitFailure;
-    }
     TrpReport report;
     const bool prepared = QFileInfo(options.file).suffix().compare(QLatin1String("zp3"), Qt::CaseInsensitive) == 0;
     try {
@@ -171,13 +167,15 @@ int RunPreview(const QStringList& arguments)
             report.EngineOptions().NewSilentMode = simSilent;
             report.LoadFromFile(options.file);
         }
+    } catch (const EFOpenError& failure) {
+        PrintFailure(QString::fromStdString(failure.Message()));
+        return kExitFailure;
     } catch (const platform::Exception& failure) {
-        PrintLine(stderr, QString::fromStdString(failure.Message()));
+        PrintFailure(QString::fromStdString(failure.Message()));
         return kExitRefused;
     }
     if (!report.Errors().isEmpty()) {
-        for (const QString& error : report.Errors())
-            PrintLine(stderr, error);
+        PrintErrors(report.Errors());
         return kExitRefused;
     }
     BindCsvDataSets(report, dataSets);
@@ -250,11 +248,11 @@ int RunPreview(const QStringList& arguments)
     if (!prepared && report.Terminated() && report.PreviewPages()->Count() == 0) {
         PrintLine(stderr, GetResourcesInstance().Get(u"rnStoppedNoPages"));
         if (grabbing && !grabUi.GrabRefusal().isEmpty())
-            PrintLine(stderr, grabUi.GrabRefusal());
+            PrintFailure(grabUi.GrabRefusal());
         return kExitRefused;
     }
     if (grabbing && !grabUi.GrabRefusal().isEmpty()) {
-        PrintLine(stderr, grabUi.GrabRefusal());
+        PrintFailure(grabUi.GrabRefusal());
         return grabUi.Grabbed() ? kExitRefused : kExitFailure;
     }
     return kExitDone;

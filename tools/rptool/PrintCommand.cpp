@@ -103,13 +103,14 @@ int RunPrinters(const QStringList& arguments)
                               .arg(printer->Papers().size()));
         }
     } catch (const platform::Exception& failure) {
-        PrintLine(stderr, QString::fromStdString(failure.Message()));
+        PrintFailure(QString::fromStdString(failure.Message()));
         return kExitRefused;
     }
     return kExitDone;
 }
 
-// Printing ends with kExitRefused on any failure, a file that cannot be read or written too.
+// Printing ends with kExitRefused on any failure, a file that cannot be written too; a file that
+// cannot be opened ends it with kExitFailure, as every command.
 int RunPrint(const QStringList& arguments)
 {
     PrintRequest request;
@@ -124,7 +125,8 @@ int RunPrint(const QStringList& arguments)
         auto* pages = dynamic_cast<TrpPreviewPages*>(report->PreviewPages());
         if (pages == nullptr)
             return kExitRefused;
-        pages->LoadFromFile(request.file, true);
+        if (const int loaded = FileStep([&] { pages->LoadFromFile(request.file, true); }); loaded != kExitDone)
+            return loaded;
         TrpPrintOptions& options = report->PrintOptions();
         options.ShowDialog = false;
         if (!request.pdf.isEmpty()) {
@@ -132,7 +134,7 @@ int RunPrint(const QStringList& arguments)
             options.PrnOutFileName = request.pdf;
         } else if (!request.printer.isEmpty()) {
             if (GetPrintersInstance().IndexOf(request.printer) < 0) {
-                PrintLine(stderr, QStringLiteral("No printer named \"%1\"").arg(request.printer));
+                PrintFailure(QStringLiteral("No printer named \"%1\"").arg(request.printer));
                 return kExitRefused;
             }
             options.Printer = request.printer;
@@ -152,8 +154,7 @@ int RunPrint(const QStringList& arguments)
             PrintLine(stderr, message);
         if (!printed || ui.shown) {
             // What the store refused the report for (no pages) is in its errors.
-            for (const QString& error : report->Errors())
-                PrintLine(stderr, error);
+            PrintErrors(report->Errors());
             return kExitRefused;
         }
         // Printed, from the default tray where the printer lacks the one a page asks for: said,
@@ -164,7 +165,7 @@ int RunPrint(const QStringList& arguments)
         }
         PrintLine(stdout, QStringLiteral("sheets=%1").arg(pages->PrintedSheets()));
     } catch (const platform::Exception& failure) {
-        PrintLine(stderr, QString::fromStdString(failure.Message()));
+        PrintFailure(QString::fromStdString(failure.Message()));
         return kExitRefused;
     }
     return kExitDone;

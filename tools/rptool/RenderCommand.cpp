@@ -112,7 +112,7 @@ int RunRenderDesign(const QStringList& arguments)
         DrawBandOutlines(painter, page, scale, offsetX, offsetY);
         DrawViews(painter, page, scale, offsetX, offsetY, context);
     } catch (const platform::Exception& failure) {
-        PrintLine(stderr, QString::fromStdString(failure.Message()));
+        PrintFailure(QString::fromStdString(failure.Message()));
         return kExitRefused;
     }
     return SaveDrawnPage(faults, image, out);

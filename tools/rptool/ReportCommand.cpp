@@ -63,7 +63,7 @@ int RunReportEval(const QStringList& arguments)
         PrintLine(stdout, VarToStr(report.Calc(operands[1])));
     } catch (const std::exception& failure) {
         const auto* own = dynamic_cast<const platform::Exception*>(&failure);
-        PrintLine(stderr, own != nullptr ? QString::fromStdString(own->Message()) : QString::fromUtf8(failure.what()));
+        PrintFailure(own != nullptr ? QString::fromStdString(own->Message()) : QString::fromUtf8(failure.what()));
         return kExitRefused;
     }
     return kExitDone;

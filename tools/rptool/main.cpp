@@ -3,10 +3,11 @@
 // Sub-commands that measure or draw text start the GUI application, on the offscreen platform
 // when no display is set.
 //
-// Exit status (src/cli): 0 done; 1 a file that cannot be opened, read or written; 2 a wrong
-// command line (the mistake and the command's synopsis on stderr), or a file whose content is
-// refused, in which case nothing is written, or a font that is not installed (the message on
-// stderr).
+// Exit status (src/cli), the same for every command: 0 done; 1 a file that cannot be opened or
+// read (missing, a folder, not a regular file); 2 a wrong command line (the mistake and the
+// command's synopsis on stderr), a file whose content is refused (a damaged file), a file the
+// system would not let be written, in which cases nothing is written, or a font that is not
+// installed. A failure is told as the mistakes are: "rptool COMMAND: " and the message.
 
 #include "ExportCommand.h"
 #include "FontCommand.h"
@@ -57,20 +58,22 @@ bool HeaderLineEndsWithCrLf(QFile& file)
     return close >= 0 && start.mid(close + 1, 2) == "\r\n";
 }
 
-// Runs one step of a command: the exit status of the failure it ends with, or none.
-std::optional<int> Step(const std::function<void()>& step)
+// Runs one step of a command: the exit status of the failure it ends with, or none. A file
+// whose content is refused is named before the reason (`read`, when the step reads one).
+std::optional<int> Step(const std::function<void()>& step, const QString& read = {})
 {
     try {
         step();
     } catch (const TrpInvalidXMLException& failure) {
-        PrintLine(stderr, failure.Message());
+        const QString reason = QString::fromStdString(failure.Message());
+        PrintFailure(read.isEmpty() ? reason : read + QStringLiteral(": ") + reason);
         return kExitRefused;
     } catch (const EFCreateError& refused) {
         // A file the system would not let be written.
-        PrintLine(stderr, QString::fromStdString(refused.Message()));
+        PrintFailure(QString::fromStdString(refused.Message()));
         return kExitRefused;
     } catch (const platform::Exception& failure) {
-        PrintLine(stderr, failure.Message());
+        PrintFailure(QString::fromStdString(failure.Message()));
         return kExitFailure;
     }
     return std::nullopt;
@@ -89,7 +92,7 @@ int XmlRoundTrip(const QStringList& arguments)
             const std::unique_ptr<QFile> in = OpenFileForReading(inName, kMaxReportXMLFileBytes);
             document.SetAutoIndent(HeaderLineEndsWithCrLf(*in));
             document.LoadFromStream(*in);
-        }))
+        }, inName))
         return *failed;
     if (const auto failed = Step([&] { SaveFileAtomically(outName, [&](QIODevice& out) { document.SaveToStream(out); }); }))
         return *failed;
@@ -196,7 +199,7 @@ const Command kCommands[] = {
      RunTtfSubset},
     {"gif-write", "IN OUT.gif",
      "write the picture IN (any format Qt reads) as a GIF89a file through the exports' GIF writer (at most 256 "
-     "colours, LZW); a picture that cannot be read prints the reason and exits 2",
+     "colours, LZW); a file that holds no picture prints the reason and exits 2",
      RunGifWrite},
     {"matrix", "IN.zp3 [--page N] [--set NAME=VALUE]...",
      "prepare the export matrix of the prepared report IN (of page N only when given) with the HTML export's "

@@ -2,6 +2,8 @@
 
 #include "CommandLine.h"
 
+#include "report/script/sc_itools.h"
+
 #include <QFileInfo>
 #include <QStringList>
 
@@ -80,17 +82,18 @@ bool ParseScriptRunOptions(const QStringList& arguments, ScriptRunOptions& optio
     std::vector<std::string> args;
     for (const QString& argument : arguments)
         args.push_back(argument.toStdString());
+    // A language is known before the file is read: a wrong one is a wrong command line.
+    QStringList languageNames;
+    GetLanguageList(languageNames);
+    std::vector<std::string> languages;
+    for (const QString& name : languageNames)
+        languages.push_back(name.toStdString());
     std::string language;
+    std::string locale = options.locale.toStdString();
     const daxcli::Option table[] = {
-        daxcli::Text("--lang", language),
+        daxcli::Choice("--lang", languages, language, daxcli::LetterCase::Any),
         daxcli::Flag("--parse-only", options.parseOnly),
-        {"--locale", true,
-         [&](const std::string& value) -> Result {
-             if (value != "C" && value != "ru_RU")
-                 return "--locale must be C or ru_RU";
-             options.locale = Q(value);
-             return std::nullopt;
-         }},
+        daxcli::Choice("--locale", {"C", "ru_RU"}, locale),
         {"--answers", true,
          [&](const std::string& value) -> Result {
              const QFileInfo file(Q(value));
@@ -122,7 +125,8 @@ bool ParseScriptRunOptions(const QStringList& arguments, ScriptRunOptions& optio
          }},
     };
     // Options and the one script file in any order; "-" is the file standard input.
-    const daxcli::CommandLine line = daxcli::ReadCommandLine(args, table);
+    daxcli::CommandLine line = daxcli::ReadCommandLine(args, table);
+    line.ExpectOperands(0, 1);
     asked = line.AskedFor();
     if (asked != daxcli::Asked::Nothing)
         return false;
@@ -130,12 +134,13 @@ bool ParseScriptRunOptions(const QStringList& arguments, ScriptRunOptions& optio
         error = Q(*line.mistake);
         return false;
     }
-    if (line.operands.size() != 1) {
-        error = line.operands.empty() ? QStringLiteral("no script file") : QStringLiteral("one script file only");
+    if (line.operands.empty()) {
+        error = QStringLiteral("no script file");
         return false;
     }
     options.scriptFile = Q(line.operands.front());
     options.language = Q(language);
+    options.locale = Q(locale);
     return true;
 }
 

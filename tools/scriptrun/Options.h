@@ -21,7 +21,8 @@ struct ScriptRunOptions {
     QString scriptFile;    // "-" is standard input
 };
 
-// Reads the arguments (without the program name). Returns false when the help or the version
+// Reads the arguments (without the program name); --lang takes the languages registered
+// (InitScriptLanguages), in any letter case. Returns false when the help or the version
 // was asked for (asked set) and on a usage error (the reason in error).
 bool ParseScriptRunOptions(const QStringList& arguments, ScriptRunOptions& options, QString& error,
                            daxcli::Asked& asked);

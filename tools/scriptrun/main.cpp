@@ -47,8 +47,8 @@
 
 namespace {
 
-// Bytes a script file may have: its text is bounded in characters, UTF-8 takes up to 4 bytes.
-constexpr qint64 kMaxScriptBytes = qint64{kScMaxSourceLength} * 4;
+// Bytes a script file may have: its text is bounded in characters.
+constexpr qint64 kMaxScriptBytes = kScMaxSourceFileBytes;
 
 // The statuses of a script's own end; the others are the tools' (CommandLine.h).
 constexpr int kExitUncaughtError = 3; // an error the script did not catch, or one in an event handler
@@ -239,6 +239,7 @@ int main(int argc, char** argv)
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
+    InitScriptLanguages();
     ScriptRunOptions options;
     QString error;
     daxcli::Asked asked = daxcli::Asked::Nothing;
@@ -271,7 +272,6 @@ int main(int argc, char** argv)
         return daxcli::kExitFailure;
     }
 
-    InitScriptLanguages();
     RegisterScriptUiModules();
     const QString unitFolder = fromStdin ? QDir::currentPath() : QFileInfo(options.scriptFile).absolutePath();
     if (!options.parseOnly)

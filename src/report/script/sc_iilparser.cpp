@@ -928,7 +928,7 @@ QString TscILParser::ReadUnitText(const QString& unitName) const
     }
     std::vector<uint8_t> bytes;
     try {
-        if (!platform::ReadFileBytes(path.toStdString(), static_cast<size_t>(kScMaxSourceLength) * 4, bytes))
+        if (!platform::ReadFileBytes(path.toStdString(), static_cast<size_t>(kScMaxSourceFileBytes), bytes))
             throw platform::Exception(
                 FormatScMessage(TscMessage::SScriptTooLarge, QString::number(kScMaxSourceLength)).toStdString());
     } catch (const platform::EOSError& error) {

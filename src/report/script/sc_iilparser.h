@@ -41,6 +41,8 @@
 #include <vector>
 
 inline constexpr int kScMaxSourceLength = 1 << 20; // UTF-16 units of one compilation, units included
+// The bytes a script file may have to be read at all: UTF-8 takes up to 4 a unit.
+inline constexpr qint64 kScMaxSourceFileBytes = qint64{kScMaxSourceLength} * 4;
 // How deep a script may nest: the levels of its program tree, the program itself one of them.
 // Every block, statement, declaration, expression (one in parentheses, an argument list, an
 // index) is a level; an if statement with its branch takes two, a call or an indexed access

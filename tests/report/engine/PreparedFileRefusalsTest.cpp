@@ -117,11 +117,11 @@ TEST_P(DamagedPreparedFiles, ACutShortFileIsRefusedNamingItAndWhereItEnds)
         const ProgramRun copy = RunProgram(
             testsupport::WithLocale(GetParam(), {DAX_RPTOOL, "zp3-roundtrip", file.toStdString(), out.toStdString()}));
         EXPECT_EQ(copy.status, 2);
-        EXPECT_EQ(copy.err, Refusal(file, cut.reason) + "\n");
+        EXPECT_EQ(copy.err, "rptool zp3-roundtrip: " + Refusal(file, cut.reason) + "\n");
         EXPECT_FALSE(QFileInfo::exists(out));
         const ProgramRun info = RunProgram(testsupport::WithLocale(GetParam(), {DAX_RPTOOL, "zp3-info", file.toStdString()}));
         EXPECT_EQ(info.status, 2);
-        EXPECT_EQ(info.err, Refusal(file, cut.reason) + "\n");
+        EXPECT_EQ(info.err, "rptool zp3-info: " + Refusal(file, cut.reason) + "\n");
         EXPECT_EQ(info.out, "");
     }
     // Whole, it opens.

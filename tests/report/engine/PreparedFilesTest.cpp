@@ -680,11 +680,11 @@ TEST_F(RptoolZp3, ElementsOfTheRootTheStoreDoesNotKnowAreBounded)
     run = Run({"zp3-roundtrip", Temp("over.zp3"), Temp("b.zp3")});
     EXPECT_EQ(run.status, 2);
     const std::string refused = NamedRefusal(QString::fromStdString(Temp("over.zp3")), "его содержимое повреждено") + "\n";
-    EXPECT_EQ(run.err, refused);
+    EXPECT_EQ(run.err, "rptool zp3-roundtrip: " + refused);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(Temp("b.zp3"))));
     run = Run({"zp3-info", Temp("over.zp3")});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, refused);
+    EXPECT_EQ(run.err, "rptool zp3-info: " + refused);
 }
 
 // A file is bounded as a whole, its pictures included by their bytes (as a load keeps them;
@@ -969,7 +969,7 @@ TEST_F(RptoolZp3, BadFilesAndUsage)
         SCOPED_TRACE(std::string(hostile.File) + ", " + locale);
         run = RunProgram(testsupport::WithLocale(locale, {DAX_RPTOOL, "zp3-info", file.toStdString()}));
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.err, NamedRefusal(file, ExpectedError(hostile, ReadFileBytes(file))) + "\n");
+        EXPECT_EQ(run.err, "rptool zp3-info: " + NamedRefusal(file, ExpectedError(hostile, ReadFileBytes(file))) + "\n");
         EXPECT_EQ(run.out, "");
     }
     run = Run({"zp3-roundtrip", (kHostile + QStringLiteral("changed-name-byte.zp3")).toStdString(), Temp("x.zp3")});
@@ -977,7 +977,7 @@ TEST_F(RptoolZp3, BadFilesAndUsage)
     EXPECT_FALSE(QFile::exists(QString::fromStdString(Temp("x.zp3"))));
     run = Run({"zp3-dump", Temp("missing.zp3")});
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(QString::fromStdString(run.err).startsWith(u"Cannot open file")) << run.err;
+    EXPECT_TRUE(QString::fromStdString(run.err).startsWith(u"rptool zp3-dump: Cannot open file")) << run.err;
     // Wrong command lines exit 2; a page the report does not have is no usage error.
     run = Run({"zp3-render", kTwoPages.toStdString(), "--page", "0", "--out", Temp("p.png")});
     EXPECT_EQ(run.status, 2);

@@ -52,7 +52,7 @@ TEST(TrueTypeRptool, FaceOfACollectionByIndex)
 
     const auto missing = Rptool({built.Path("two-faces.ttc"), "a", out + "2", "--index", "2"});
     EXPECT_EQ(missing.status, 2);
-    EXPECT_EQ(missing.err, "The font file has no face 2 (it holds 2)\n");
+    EXPECT_EQ(missing.err, "rptool ttf-subset: " + built.Path("two-faces.ttc") + ": The font file has no face 2 (it holds 2)\n");
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(out + "2")));
 }
 
@@ -77,7 +77,7 @@ TEST(TrueTypeRptool, LyingLengthsAreCheckedNotCopied)
     const std::string refusedOut = folder.filePath(QStringLiteral("refused.ttf")).toStdString();
     const auto refused = Rptool({contours, text, refusedOut});
     EXPECT_EQ(refused.status, 2);
-    EXPECT_EQ(refused.err, "TrueType font format error\n");
+    EXPECT_EQ(refused.err, "rptool ttf-subset: " + contours + ": TrueType font format error\n");
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(refusedOut)));
 }
 
@@ -103,7 +103,7 @@ TEST(TrueTypeRptool, WhatIsNotReadIsNotCarried)
     const std::string refusedOut = folder.filePath(QStringLiteral("refused.ttf")).toStdString();
     const auto refused = Rptool({glyph, text, refusedOut});
     EXPECT_EQ(refused.status, 2);
-    EXPECT_EQ(refused.err, "TrueType font format error\n");
+    EXPECT_EQ(refused.err, "rptool ttf-subset: " + glyph + ": TrueType font format error\n");
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(refusedOut)));
 }
 
@@ -118,7 +118,7 @@ TEST(TrueTypeRptool, RefusedFontsAndWrongArguments)
 
     const auto refused = Rptool({cut, "abc", out});
     EXPECT_EQ(refused.status, 2);
-    EXPECT_EQ(refused.err, "TrueType font format error\n");
+    EXPECT_EQ(refused.err, "rptool ttf-subset: " + cut + ": TrueType font format error\n");
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(out)));
 
     const auto absent = Rptool({folder.filePath(QStringLiteral("none.ttf")).toStdString(), "abc", out});
@@ -129,7 +129,7 @@ TEST(TrueTypeRptool, RefusedFontsAndWrongArguments)
     // Only a regular file is read: a device that never ends is refused at once.
     const auto device = Rptool({"/dev/zero", "abc", out});
     EXPECT_EQ(device.status, 1);
-    EXPECT_EQ(device.err, "Cannot open file \"/dev/zero\". Not a regular file\n");
+    EXPECT_EQ(device.err, "rptool ttf-subset: Cannot open file \"/dev/zero\". Not a regular file\n");
 
     for (const std::vector<std::string>& wrong :
          {std::vector<std::string>{cut, "abc"}, {cut, "abc", out, "--index"}, {cut, "abc", out, "--index", "-1"},

@@ -131,7 +131,7 @@ TEST_P(ToolsOnNotRegularFiles, GiveTheirErrorAtOnce)
         for (const std::string& argument : c.Arguments)
             argv.push_back(argument == "IN" ? in : argument == "OUT" ? Path("out") : argument);
         if (script && in == "/dev/zero")
-            argv.insert(argv.begin() + 1, {"--lang", "pas"});
+            argv.insert(argv.begin() + 1, {"--lang", "RireroRidoze"});
         const ProgramRun run = RunProgram(argv);
         EXPECT_EQ(run.status, c.Status) << run.out << run.err;
         // The error ends what the tool writes (a GUI start may note its platform first).
@@ -149,7 +149,7 @@ const ToolCase kToolCases[] = {
     {"render-design", {DAX_RPTOOL, "render-design", "IN", "--page", "1", "--out", "OUT"}, 1,
      "Cannot open file \"IN\". Not a regular file\n"},
     {"layout", {DAX_RPTOOL, "layout", "--font", "Arial", "--size", "10", "--width", "100", "IN"}, 1,
-     "rptool: cannot open \"IN\": Not a regular file\n"},
+     "rptool layout: cannot open \"IN\": Not a regular file\n"},
     {"scriptrun", {DAX_SCRIPTRUN, "IN"}, 1, "scriptrun: cannot read IN: Not a regular file\n"},
 };
 

@@ -277,7 +277,7 @@ TEST(LargeReports, OneObjectOverTheLimitIsRefusedWithItsText)
     file.close();
     const ProgramRun run = RunProgram({DAX_RPTOOL, "report-roundtrip", in.toStdString(), out.toStdString()});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, limitText.toStdString() + "\n");
+    EXPECT_EQ(run.err, "rptool report-roundtrip: " + limitText.toStdString() + "\n");
     EXPECT_FALSE(QFile::exists(out));
 }
 
@@ -430,7 +430,8 @@ TEST_P(HostileReports, RptoolPrintsTheErrorAndWritesNothing)
     const ProgramRun run = RunProgram(
         {DAX_RPTOOL, "report-roundtrip", (kHostile + QString::fromLatin1(c.File)).toStdString(), out.toStdString()});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err.rfind(ExpectedError(c, kHostile + QString::fromLatin1(c.File)), 0), 0u) << run.err;
+    EXPECT_EQ(run.err.rfind("rptool report-roundtrip: " + ExpectedError(c, kHostile + QString::fromLatin1(c.File)), 0), 0u)
+        << run.err;
     EXPECT_FALSE(QFile::exists(out));
 }
 
@@ -739,7 +740,7 @@ TEST_P(PicturesNotHeld, ADamagedLongValueIsRefusedNamingTheFileAndTheByte)
         const ProgramRun run = RunProgram(
             testsupport::WithLocale(GetParam(), {DAX_RPTOOL, "report-roundtrip", path.toStdString(), out.toStdString()}));
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.err, "Отчёт «" + path.toStdString() + "» не открыт: на байте " + std::to_string(at)
+        EXPECT_EQ(run.err, "rptool report-roundtrip: Отчёт «" + path.toStdString() + "» не открыт: на байте " + std::to_string(at)
                                + " среди шестнадцатеричных цифр рисунка стоит другой знак\n");
         EXPECT_FALSE(QFile::exists(out));
     }
@@ -779,7 +780,7 @@ TEST_P(PicturesNotHeld, DamagedOrForeignFilesOpenOrAreRefusedNamingTheByte)
             EXPECT_TRUE(ReadFile(out) == expected) << "not the sound file's picture and text";
         } else {
             EXPECT_EQ(run.status, 2);
-            EXPECT_EQ(run.err, Refusal(path, damage, changed) + "\n");
+            EXPECT_EQ(run.err, "rptool report-roundtrip: " + Refusal(path, damage, changed) + "\n");
             EXPECT_FALSE(QFile::exists(out));
         }
         QFile::remove(out);

@@ -85,12 +85,11 @@ TEST_F(ScriptRun, StandardInputIsRireroRidozeUnlessTold)
 
 TEST_F(ScriptRun, FailuresOfTheEngineNameTheFile)
 {
-    Write(QStringLiteral("t.pas"), "begin end.");
-    const ProgramRun language = Run({"--parse-only", "--lang", "Cobol", "t.pas"});
-    EXPECT_EQ(language.status, 2);
-    EXPECT_EQ(language.err, "t.pas: Language 'Cobol' not found\n");
+    // A language the file switches to (--lang's is a wrong command line).
     Write(QStringLiteral("switch.pas"), "#language Cobol\r\nbegin end.");
-    EXPECT_EQ(Run({"--parse-only", "switch.pas"}).err, "switch.pas: Language 'Cobol' not found\n");
+    const ProgramRun language = Run({"--parse-only", "switch.pas"});
+    EXPECT_EQ(language.status, 2);
+    EXPECT_EQ(language.err, "switch.pas: Language 'Cobol' not found\n");
 }
 
 TEST_F(ScriptRun, UnitsComeFromTheScriptsFolderOnly)
@@ -134,10 +133,15 @@ TEST_F(ScriptRun, UsageErrorsExitWithTwoAndUnreadableFilesWithOne)
         const char* firstLine;
     } cases[] = {
         {{}, "scriptrun: no script file"},
-        {{"a.pas", "b.pas"}, "scriptrun: one script file only"},
+        {{"a.pas", "b.pas"}, "scriptrun: unexpected argument \"b.pas\""},
+        // The language is checked before the file is looked for: a wrong one is a wrong line.
+        {{"--lang", "Cobol", "absent.pas"},
+         "scriptrun: --lang: expected RireroRidoze, R++Idirud, JScript or ZuvivUradur, got \"Cobol\""},
+        {{"--lang", "", "absent.pas"}, "scriptrun: --lang needs a value"},
+        {{""}, "scriptrun: an empty argument"},
         {{"--frobnicate", "t.pas"}, "scriptrun: unknown option \"--frobnicate\""},
         {{"t.pas", "--lang"}, "scriptrun: --lang needs a value"},
-        {{"--locale", "de_DE", "t.pas"}, "scriptrun: --locale must be C or ru_RU"},
+        {{"--locale", "de_DE", "t.pas"}, "scriptrun: --locale: expected C or ru_RU, got \"de_DE\""},
         {{"--timeout", "0", "t.pas"}, "scriptrun: --timeout needs a number of seconds above 0"},
         {{"--timeout", "1,5", "t.pas"}, "scriptrun: --timeout needs a number of seconds above 0"},
         {{"--allow-files", "no-such-folder", "t.pas"}, "scriptrun: --allow-files needs a folder: no-such-folder"},
@@ -159,6 +163,8 @@ TEST_F(ScriptRun, UsageErrorsExitWithTwoAndUnreadableFilesWithOne)
     EXPECT_EQ(absent.status, 1);
     EXPECT_EQ(absent.err, "scriptrun: cannot read absent.pas: No such file or directory\n");
     Write(QStringLiteral("answers.txt"), "Yes\n");
+    // --lang in any letter case.
+    EXPECT_EQ(Run({"--parse-only", "--lang", "rireroRIDOZE", "t.pas"}).status, 0);
     EXPECT_EQ(Run({"--parse-only", "--locale", "ru_RU", "--timeout", "2.5", "--answers", "answers.txt", "--allow-files", ".",
                    "--memory-limit", "3g", "t.pas"})
                   .status,
