@@ -52,6 +52,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QMenu>
+#include <QMessageBox>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -1184,17 +1185,14 @@ TEST_F(DesignerOnScreen, AChangeForSeveralObjectsGivesEachOnlyWhatWasChanged)
              });
          },
          [&](TrpMemoView& m) { m.Font().SetName(chosenFamily); }},
-        // A family typed into the family field: one the list holds, in another letter case, is
-        // taken under the list's name; one the list lacks is kept as typed.
+        // A family typed into the family field that the list holds, in another letter case, is
+        // taken under the list's name (one it lacks is refused: the test below).
         {"the tool bar's font button, a family the list holds typed in small letters, Return", "TrpFontDialog", fonts,
          button("FontB"), [&](QWidget& dialog) { typeFamily(dialog, "dejavu serif", true); },
          [](TrpMemoView& m) { m.Font().SetName(QStringLiteral("DejaVu Serif")); }, true},
-        {"the inspector's Font …, a family the list lacks typed, OK", "TrpFontDialog", fonts, inspectorRow(u"Font"),
-         [&](QWidget& dialog) { typeFamily(dialog, "nimbus sans x", false); },
-         [](TrpMemoView& m) { m.Font().SetName(QStringLiteral("nimbus sans x")); }},
-        {"the inspector's Font …, a family the list lacks typed, Return", "TrpFontDialog", fonts,
-         inspectorRow(u"Font"), [&](QWidget& dialog) { typeFamily(dialog, "nimbus sans x", true); },
-         [](TrpMemoView& m) { m.Font().SetName(QStringLiteral("nimbus sans x")); }, true},
+        {"the inspector's Font …, a family the list holds typed in small letters, OK", "TrpFontDialog", fonts,
+         inspectorRow(u"Font"), [&](QWidget& dialog) { typeFamily(dialog, "dejavu serif", false); },
+         [](TrpMemoView& m) { m.Font().SetName(QStringLiteral("DejaVu Serif")); }},
         {"the tool bar's font button, the size", "TrpFontDialog", fonts, button("FontB"),
          [&](QWidget& dialog) { clickRow(dialog, "SizeLB", [](const QString& size) { return size == u"14"; }); },
          [](TrpMemoView& m) { m.Font().SetSize(14); }},
@@ -1300,6 +1298,107 @@ TEST_F(DesignerOnScreen, AChangeForSeveralObjectsGivesEachOnlyWhatWasChanged)
     }
     for (TrpMemoView* memo : memos)
         memo->SetRestrictions(0);
+}
+
+// Only a font that exists is taken: on every road to the font dialog (the tool bar's font button
+// and the inspector's Font … with two memos selected, the style editor's font button), a family
+// typed into its family field that the list lacks is refused by OK and by Return with a box
+// naming it; closed with its OK, the box leaves the dialog open with the family in its field,
+// holding the focus to be corrected. Escape then ends the dialog (and the style editor is ended
+// with its OK): the saved report is what it was, nothing to save, no undo step.
+TEST_F(DesignerOnScreen, AFamilyTypedThatTheFontListLacksIsRefusedOnEveryRoad)
+{
+    TrpObjectInspector* inspector = form->Inspector();
+    ASSERT_NE(inspector, nullptr);
+    const char* const typed = "nimbus sans x";
+    const QString refusal = QStringLiteral("Шрифта «nimbus sans x» нет. Выберите шрифт из списка.");
+    // In the font dialog: the family typed, the dialog ended with OK or Return, the box closed
+    // with its OK, then Escape.
+    const auto refused = [&](QWidget& dialog, Ending ending) {
+        auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("FamilyE"));
+        ASSERT_NE(field, nullptr);
+        person.Click(field);
+        person.Key('a', {DisplayInput::kControl});
+        person.Type(typed);
+        ASSERT_EQ(field->text().toStdString(), typed);
+        // (A message box has no name of its own.)
+        EXPECT_TRUE(WorkModal(
+            person, QString(),
+            [&] {
+                if (ending == Ending::Ok) {
+                    if (QAbstractButton* ok = OkButton(dialog))
+                        person.Click(ok);
+                } else {
+                    person.Key(DisplayInput::kReturn);
+                }
+            },
+            [&](QWidget& window) {
+                auto* box = qobject_cast<QMessageBox*>(&window);
+                ASSERT_NE(box, nullptr) << "no message box";
+                EXPECT_EQ(box->text().toStdString(), refusal.toStdString());
+                ASSERT_EQ(box->buttons().size(), 1);
+                person.Click(box->buttons().front());
+            }))
+            << "no box refused the family";
+        ASSERT_TRUE(apptest::WaitFor([&] { return dialog.isActiveWindow() && person.Types(dialog); }))
+            << "the dialog did not stay open";
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(field->text().toStdString(), typed);
+        EXPECT_TRUE(apptest::WaitFor([&] { return HoldsFocus(field); })) << "the family field lost the focus";
+        person.Key(DisplayInput::kEscape);
+    };
+    const auto inspectorFont = [this, inspector] {
+        const int row = inspector->FindRow(u"Font");
+        ASSERT_GE(row, 0);
+        inspector->SetItemIndex(row);
+        ASSERT_TRUE(apptest::WaitFor([&] { return inspector->EditBtn()->isVisible(); }));
+        person.Click(inspector->EditBtn());
+    };
+    const struct {
+        const char* Road;
+        const char* Parent; // the editor the road goes through, ended with its OK; null for none
+        std::function<void()> Open; // opens the font dialog, or the editor it goes through
+    } roads[] = {
+        {"the tool bar's font button", nullptr, [this] { person.Click(form->Control(QStringLiteral("FontB"))); }},
+        {"the inspector's Font …", nullptr, inspectorFont},
+        {"the style editor's font button", "TrpStyleEditorForm",
+         [this] {
+             QAction* action = form->Action(QStringLiteral("ReportStylesCmd"));
+             ASSERT_NE(action, nullptr);
+             action->trigger();
+         }},
+    };
+    for (const auto& road : roads) {
+        for (Ending ending : {Ending::Ok, Ending::Return}) {
+            SCOPED_TRACE(std::string(road.Road) + ", " + EndingName(ending));
+            for (TrpMemoView* memo : memos)
+                memo->Font().SetName(memo == memos.front() ? QStringLiteral("DejaVu Sans") : QStringLiteral("Arial"));
+            if (road.Parent == nullptr)
+                Select({memos[0], memos[1]});
+            else
+                Select({page});
+            form->SetModified(false);
+            const QByteArray before = Saved(report);
+            const int undoSteps = form->UndoBuffer()->UndoCount();
+            const auto work = [&](QWidget& dialog) { refused(dialog, ending); };
+            if (road.Parent == nullptr) {
+                EXPECT_TRUE(WorkModal(person, QStringLiteral("TrpFontDialog"), road.Open, work));
+            } else {
+                EXPECT_TRUE(WorkModal(person, QString::fromLatin1(road.Parent), road.Open, [&](QWidget& parent) {
+                    auto* button = parent.findChild<QWidget*>(QStringLiteral("FontB"));
+                    ASSERT_NE(button, nullptr);
+                    EXPECT_TRUE(WorkModal(person, QStringLiteral("TrpFontDialog"), [&] { person.Click(button); }, work));
+                    ASSERT_TRUE(apptest::WaitFor([&] { return parent.isActiveWindow() && person.Types(parent); }));
+                    if (QAbstractButton* ok = OkButton(parent))
+                        person.Click(ok);
+                }));
+            }
+            QApplication::processEvents();
+            EXPECT_EQ(Saved(report).toStdString(), before.toStdString());
+            EXPECT_FALSE(form->Modified());
+            EXPECT_EQ(form->UndoBuffer()->UndoCount(), undoSteps);
+        }
+    }
 }
 
 // The inspector's own boxes: every kind of value editor with a list (an enumeration, a Boolean,

@@ -3,6 +3,9 @@
 #include "DesignerFields.h"
 
 #include "report/model/rpFontResolver.h"
+#include "report/model/rpRes.h"
+
+#include "platform/Exceptions.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -192,12 +195,17 @@ void TrpFontDialog::Hiding(int)
 QString TrpFontDialog::ChosenName() const
 {
     // The family field holds the row picked or what was typed; a family the list holds is
-    // taken under the list's name, one it lacks as typed, and an empty field chooses none.
+    // named as the list names it, and an empty field chooses none.
     const QString typed = FamilyE->text().trimmed();
     if (typed.isEmpty() || typed.compare(FFont.Name(), Qt::CaseInsensitive) == 0)
         return FFont.Name();
     const QListWidgetItem* family = RowOf(FamilyLB, typed);
     return family != nullptr ? family->text() : typed;
+}
+
+bool TrpFontDialog::FamilyListed(const QString& name) const
+{
+    return name == FFont.Name() || RowOf(FamilyLB, name) != nullptr;
 }
 
 void TrpFontDialog::ShowSample()
@@ -219,12 +227,19 @@ void TrpFontDialog::ShowSample()
 
 void TrpFontDialog::CheckValues()
 {
+    // Only a font that exists is taken: a family typed that the list lacks is refused, the field
+    // keeping it to be corrected. (The font's own family, shown as it came, is no choice.)
+    const QString name = ChosenName();
+    if (!FamilyListed(name)) {
+        FamilyE->setFocus(Qt::OtherFocusReason);
+        FamilyE->selectAll();
+        throw platform::Exception(ResourceText(u"dsFontNotListed", {Variant(name)}).toStdString());
+    }
     const QString sizeText = SizeE->text().trimmed();
     const int32_t size = sizeText == QString::number(FFont.Size())
                              ? FFont.Size()
                              : DesignerFields::ReadInteger(SizeE, sizeText, DesignerFields::FieldName(SizeL->text()),
                                                            DesignerFields::kObjectFontSize);
-    const QString name = ChosenName();
     if (name != FFont.Name())
         FFont.SetName(name);
     if (size != FFont.Size())

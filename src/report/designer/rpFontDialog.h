@@ -4,7 +4,8 @@
 // strike-out of a report font. It offers the families the Text tool bar's font list offers,
 // under the same names (those a report draws as themselves on every road), and opens on the
 // font it is given: a family the list lacks ("Arial", drawn by its stand-in) stays the font's
-// own until another is chosen, so OK without a change gives back the font as it came.
+// own until another is chosen, so OK without a change gives back the font as it came. Only a
+// font that exists is taken: OK refuses a family typed that the list lacks.
 
 #include "rpDsgnDialog.h"
 
@@ -36,16 +37,19 @@ public:
 protected:
     void Showing() override;
     void Hiding(int result) override;
-    // A size typed that a report object cannot take is refused; the font's own size, whatever
-    // it is, passes.
+    // A family typed that the list lacks, and a size typed that a report object cannot take, are
+    // refused; the font's own family and size, whatever they are, pass.
     void CheckValues() override;
 
 private:
     void ShowSample();
     // The name the font gets: the family picked in the list or typed in the family field (a
-    // family the list holds under the list's name, one it lacks as typed), or its own name while
-    // none other was chosen (the same family in another letter case is no other).
+    // family the list holds under the list's name), or its own name while none other was chosen
+    // (the same family in another letter case is no other). A family typed that the list lacks
+    // comes back as typed, for the sample; OK refuses it.
     QString ChosenName() const;
+    // Whether `name` may be taken: the font's own family, or one the list holds.
+    bool FamilyListed(const QString& name) const;
 
     ScriptFont FFont;
     bool FFilling = false; // the controls are being set from the font

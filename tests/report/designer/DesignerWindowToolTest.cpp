@@ -151,9 +151,11 @@ TEST(RptoolDesignWindow, DialogEditsTheSelectionOnlyOnOk)
 }
 
 // The font dialog opened by --dialog on several memos: a family typed into its family field is
-// taken on OK (one the list holds under the list's name, one it lacks as typed), and a memo
-// marked not to be modified keeps its font. The saved file is read back by Qt's XML reader.
-TEST(RptoolDesignWindow, TheFontDialogTakesATypedFamilyForEveryMemoThatMayBeModified)
+// taken on OK under the list's name when the list holds it (in another letter case too), and a
+// memo marked not to be modified keeps its font. A family the list lacks is refused: the box's
+// text on stderr, the dialog left open (so the run fails) and nothing saved. The saved file is
+// read back by Qt's XML reader.
+TEST(RptoolDesignWindow, TheFontDialogTakesATypedFamilyOnlyWhenTheListHoldsIt)
 {
     QTemporaryDir home;
     QFile views(Report("views.zi3"));
@@ -183,20 +185,30 @@ TEST(RptoolDesignWindow, TheFontDialogTakesATypedFamilyForEveryMemoThatMayBeModi
     };
     const struct {
         const char* typed;
-        const char* taken;
+        const char* taken; // null: refused
     } rows[] = {
         {"dejavu serif", "DejaVu Serif"},
-        {"Nimbus Sans X", "Nimbus Sans X"},
+        {"Nimbus Sans X", nullptr},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.typed);
         const QString edited = home.filePath(QStringLiteral("edited.zi3"));
+        QFile::remove(edited);
         const ToolRun run = Rptool({QStringLiteral("design"), marked, QStringLiteral("--select"),
                                     QStringLiteral("AlignMemo1,AlignMemo2,AlignMemo3"), QStringLiteral("--dialog"),
                                     QStringLiteral("TrpFontDialog"), QStringLiteral("--in-dialog"),
                                     QStringLiteral("set FamilyE=") + QString::fromUtf8(row.typed),
                                     QStringLiteral("--answer"), QStringLiteral("ok"), QStringLiteral("--save"), edited},
                                    home.path());
+        if (row.taken == nullptr) {
+            EXPECT_EQ(run.exitCode, 2);
+            EXPECT_TRUE(run.err.contains(QStringLiteral("Шрифта «%1» нет. Выберите шрифт из списка.\n")
+                                             .arg(QString::fromUtf8(row.typed))))
+                << run.err.toStdString();
+            EXPECT_TRUE(run.err.contains(QStringLiteral("OkB did not close the dialog"))) << run.err.toStdString();
+            EXPECT_FALSE(QFile::exists(edited)) << "a report was saved";
+            continue;
+        }
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
         std::map<QString, QString> names = fontNames(edited);
         EXPECT_EQ(names[QStringLiteral("AlignMemo1")].toStdString(), row.taken);
