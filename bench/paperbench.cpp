@@ -18,6 +18,16 @@
 // [<Line#> mod N]: prepared, printed and exported. Goal: the print within twice the export's time
 // whatever the number of photographs.
 //
+// --picture-list --pictures-cycled N,... --view-sizes [--rows R]: the same lists, each row showing
+// its photograph (3000 x 2000 pixels, 6 megapixels) in three views of 48 x 32, 96 x 64 and
+// 144 x 96 pixels (each a size of its own on paper). Goal: the print within twice the export's
+// time.
+//
+// --picture-list --pictures-cycled N,... --loaded-by-script [--rows R]: the lists of 1440 x 954
+// photographs, each row's picture loaded by the report's script (the view's LoadFromFile in its
+// OnBeforePrint) instead of linked: prepared against the same list linked by FileLink. Goal: the
+// script's list prepared within twice the linked list's time.
+//
 // --opaque-text: a metafile of text on GDI's opaque background (cells behind its letters), against
 // the same with a transparent background, on ten pages: 2,000 short labels a page, and 40 lines
 // of 70 letters; the printed file of each (and the export's) and the printed ones' ratio.
@@ -318,17 +328,63 @@ int RunPictureList(const QDir& folder, const std::vector<int>& counts, int runs,
 // The list of `rows` rows cycling `distinct` photographs (JPEGs of 1440 x 954 pixels, each its
 // own), linked by FileLink with [<Line#> mod N]: prepared, then printed against exported. Goal:
 // the print within twice the export's time whatever the number of photographs.
-int RunSeveralPictures(const QDir& folder, const std::vector<int>& distinctCounts, int rows, int runs, const std::string& tool)
+// How the rows of a list of several photographs show them.
+enum class ListRows {
+    Linked,         // one view of 72 x 48 pixels, FileLink
+    InThreeSizes,   // three views of one photograph, 48, 96 and 144 pixels wide, FileLink
+    LoadedByScript, // one view, its picture loaded by the script's LoadFromFile
+};
+
+// The list of `rows` rows cycling the photographs 0.jpg... of `photos`, their rows as `kind` says.
+void BuildSeveralPictures(TrpReport& report, int rows, int distinct, const QDir& photos, ListRows kind)
 {
-    std::printf("%d rows cycling N photographs (JPEG, 1440 x 954) linked with [<Line#> mod N]\n", rows);
-    std::printf("%-9s %10s %10s %10s %10s %10s %10s %10s %8s\n", "pictures", "prepare", "print", "processor", "file",
-                "export", "processor", "file", "ratio");
+    const QString link = photos.filePath(QStringLiteral("[<Line#> mod %1].jpg").arg(distinct));
+    testsupport::BuildPictureList(report, rows, [&](TrpPictureView& view) {
+        if (kind == ListRows::LoadedByScript) {
+            view.OnBeforePrint = QStringLiteral("LogoOnBeforePrint");
+            report.SetScriptText({QStringLiteral("procedure LogoOnBeforePrint(Sender: TrpComponent);"), QStringLiteral("begin"),
+                                  QStringLiteral("  Logo.LoadFromFile('%1' + IntToStr(<Line#> mod %2) + '.jpg')")
+                                      .arg(photos.path() + QLatin1Char('/'))
+                                      .arg(distinct),
+                                  QStringLiteral("end;"), QStringLiteral("begin"), QStringLiteral("end.")});
+            return;
+        }
+        view.FileLink = link;
+        if (kind == ListRows::Linked)
+            return;
+        view.SetBounds(0, 0, 48, 32);
+        view.Parent()->SetBounds(0, 0, 700, 96);
+        for (int k = 2; k <= 3; ++k) {
+            auto* larger = new TrpPictureView(view.Parent());
+            larger->SetName(QStringLiteral("Logo%1").arg(k));
+            larger->SetBounds(300 + (k - 2) * 110, 0, 48 * k, 32 * k);
+            larger->FileLink = link;
+        }
+    });
+}
+
+int RunSeveralPictures(const QDir& folder, const std::vector<int>& distinctCounts, int rows, int runs, const std::string& tool,
+                       ListRows kind)
+{
+    const QSize pixels = kind == ListRows::InThreeSizes ? QSize(3000, 2000) : QSize(1440, 954);
+    std::printf("%d rows cycling N photographs (JPEG, %d x %d) %s with [<Line#> mod N]\n", rows, pixels.width(),
+                pixels.height(),
+                kind == ListRows::InThreeSizes ? "linked, each in three views of 48, 96 and 144 pixels,"
+                : kind == ListRows::LoadedByScript ? "loaded by the script's LoadFromFile (against linked)"
+                                                   : "linked");
+    if (kind == ListRows::LoadedByScript) {
+        std::printf("%-9s %10s %10s %10s %10s %8s\n", "pictures", "script", "processor", "linked", "processor", "ratio");
+    } else {
+        std::printf("%-9s %10s %10s %10s %10s %10s %10s %10s %8s\n", "pictures", "prepare", "print", "processor", "file",
+                    "export", "processor", "file", "ratio");
+    }
     double worst = 0;
     for (const int distinct : distinctCounts) {
-        const QDir photos(folder.filePath(QStringLiteral("photos-%1").arg(distinct)));
+        const QDir photos(folder.filePath(QStringLiteral("photos-%1-%2").arg(pixels.width()).arg(distinct)));
         QDir().mkpath(photos.path());
         for (int i = 0; i < distinct; ++i) {
-            const QByteArray jpeg = testsupport::ImageFileBytes(testsupport::PhotoImage(1440, 954, 100 + i), "JPEG");
+            const QByteArray jpeg =
+                testsupport::ImageFileBytes(testsupport::PhotoImage(pixels.width(), pixels.height(), 100 + i), "JPEG");
             QFile file(photos.filePath(QStringLiteral("%1.jpg").arg(i)));
             if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size()) {
                 std::fprintf(stderr, "paperbench: %s: %s\n", qPrintable(file.fileName()), qPrintable(file.errorString()));
@@ -337,19 +393,35 @@ int RunSeveralPictures(const QDir& folder, const std::vector<int>& distinctCount
         }
         const QString zi3 = folder.filePath(QStringLiteral("several-%1.zi3").arg(distinct));
         const QString zp3 = folder.filePath(QStringLiteral("several-%1.zp3").arg(distinct));
+        const QString linkedZi3 = folder.filePath(QStringLiteral("several-linked-%1.zi3").arg(distinct));
         try {
             TrpReport report;
-            testsupport::BuildPictureList(report, rows, [&](TrpPictureView& view) {
-                view.FileLink = photos.filePath(QStringLiteral("[<Line#> mod %1].jpg").arg(distinct));
-            });
+            BuildSeveralPictures(report, rows, distinct, photos, kind);
             report.SaveToFile(zi3);
+            if (kind == ListRows::LoadedByScript) {
+                TrpReport linked;
+                BuildSeveralPictures(linked, rows, distinct, photos, ListRows::Linked);
+                linked.SaveToFile(linkedZi3);
+            }
         } catch (const platform::Exception& failure) {
             std::fprintf(stderr, "paperbench: %s: %s\n", qPrintable(zi3), failure.Message().c_str());
             return 1;
         }
         Timed prepared, printed, exported;
-        if (!TimeRuns({tool, "prepare", zi3.toStdString(), "--out", zp3.toStdString()}, runs, prepared))
+        if (!TimeRuns({tool, "prepare", zi3.toStdString(), "--out", zp3.toStdString(), "--allow-files",
+                       photos.path().toStdString()},
+                      runs, prepared))
             return 1;
+        if (kind == ListRows::LoadedByScript) {
+            Timed linked;
+            if (!TimeRuns({tool, "prepare", linkedZi3.toStdString(), "--out", zp3.toStdString()}, runs, linked))
+                return 1;
+            const double ratio = prepared.seconds / linked.seconds;
+            worst = std::max(worst, ratio);
+            std::printf("%-9d %8.2f s %8.2f s %8.2f s %8.2f s %8.2f\n", distinct, prepared.seconds, prepared.processor,
+                        linked.seconds, linked.processor, ratio);
+            continue;
+        }
         const QString printedFile = folder.filePath(QStringLiteral("several-printed.pdf"));
         const QString exportedFile = folder.filePath(QStringLiteral("several-exported.pdf"));
         if (!TimeRuns({tool, "print", zp3.toStdString(), "--pdf", printedFile.toStdString()}, runs, printed) ||
@@ -362,7 +434,8 @@ int RunSeveralPictures(const QDir& folder, const std::vector<int>& distinctCount
                     printed.seconds, printed.processor, Megabytes(printedFile), exported.seconds, exported.processor,
                     Megabytes(exportedFile), ratio);
     }
-    std::printf("print against export at worst: %.2f (goal: within 2)\n", worst);
+    std::printf("%s at worst: %.2f (goal: within 2)\n",
+                kind == ListRows::LoadedByScript ? "loaded against linked" : "print against export", worst);
     return 0;
 }
 
@@ -726,6 +799,8 @@ int main(int argc, char** argv)
     std::vector<int> rows = {3000, 20000};
     int pictures = 40;
     std::vector<int> cycled;
+    bool viewSizes = false;
+    bool loadedByScript = false;
     // The child that prints and measures is this program again, started with
     // "--print-and-measure PREPARED PDF" alone.
     if (argc == 4 && std::strcmp(argv[1], "--print-and-measure") == 0) {
@@ -743,12 +818,14 @@ int main(int argc, char** argv)
                                    daxcli::Text("--keep", keepPath), daxcli::Numbers("--views", 1, 100000000, views),
                                    daxcli::Numbers("--rows", 1, 100000000, rows),
                                    daxcli::Numbers("--pictures-cycled", 1, 100000, cycled),
-                                   daxcli::Number("--pictures", 1, 100000, pictures)});
+                                   daxcli::Number("--pictures", 1, 100000, pictures),
+                                   daxcli::Flag("--view-sizes", viewSizes), daxcli::Flag("--loaded-by-script", loadedByScript)});
     const daxcli::Usage usage{
         "paperbench",
         "usage: paperbench --stamps [--views N,...] [--runs R] [--rptool PATH] [--keep DIR]\n"
         "       paperbench --picture-list [--rows N,...] [--runs R] [--rptool PATH] [--keep DIR]\n"
-        "       paperbench --picture-list --pictures-cycled N,... [--rows R] [--runs R] [--rptool PATH] [--keep DIR]\n"
+        "       paperbench --picture-list --pictures-cycled N,... [--view-sizes | --loaded-by-script] [--rows R] [--runs R]\n"
+        "                  [--rptool PATH] [--keep DIR]\n"
         "       paperbench --opaque-text [--rptool PATH] [--keep DIR]\n"
         "       paperbench --photos [--pictures N] [--runs R] [--keep DIR]\n"
         "       paperbench --large-pictures [--runs R] [--rptool PATH] [--keep DIR]\n"
@@ -774,7 +851,10 @@ int main(int argc, char** argv)
     if (which == "--page-stamps")
         return RunPageStamps(folder, pictures == 40 ? 200 : pictures, runs, tool);
     if (which == "--picture-list" && !cycled.empty())
-        return RunSeveralPictures(folder, cycled, rowsGiven ? rows.front() : 3000, runs, tool);
+        return RunSeveralPictures(folder, cycled, rowsGiven ? rows.front() : 3000, runs, tool,
+                                  viewSizes        ? ListRows::InThreeSizes
+                                  : loadedByScript ? ListRows::LoadedByScript
+                                                   : ListRows::Linked);
     if (which == "--picture-list")
         return RunPictureList(folder, rows, runs, tool);
     if (which == "--opaque-text")

@@ -20,6 +20,7 @@
 #include "report/model/rpClass_report.h"
 #include "report/model/rpClass_styles.h"
 #include "report/model/rpClass_views.h"
+#include "report/model/rpLinkedPictures.h"
 #include "report/model/rpRes.h"
 #include "report/model/rpVariables.h"
 #include "report/model/rpWideStrings.h"
@@ -31,6 +32,9 @@
 #include "platform/DateTime.h"
 
 #include <QBuffer>
+#include <QFileInfo>
+
+#include <memory>
 
 using namespace scbind;
 using Frame = TscCallFrame;
@@ -39,6 +43,27 @@ namespace {
 
 // Picture files a script loads into a picture view are refused beyond this size.
 constexpr qint64 kMaxPictureFileBytes = qint64{64} * 1024 * 1024;
+
+// The picture file a script loads into a view while its report runs, read once for the run as
+// the files the views link are (TrpLinkedPictures): a script that loads a file on every row
+// reads it once, while it stays as it was; one changed while it is read stops the run naming it.
+// None where the file is to be read as any other a script reads (outside a run, or a file of
+// no picture, unreadable, missing or longer than a script loads: said as before).
+std::shared_ptr<const TrpLinkedPictures::Picture> PictureReadForTheRun(const Frame& f, const TrpPictureView& view,
+                                                                       const QString& fileName)
+{
+    auto* report = dynamic_cast<TrpReport*>(view.Report());
+    if (report == nullptr || !report->Preparing())
+        return nullptr;
+    Files(f).Check(fileName, FileAccessMode::Read);
+    const QFileInfo file(fileName);
+    if (!file.isFile() || file.size() > kMaxPictureFileBytes)
+        return nullptr;
+    std::shared_ptr<const TrpLinkedPictures::Picture> read = report->LinkedPictures().Read(fileName);
+    if (read == nullptr || read->Kind.isEmpty() || read->OmittedBytes > 0)
+        return nullptr;
+    return read;
+}
 
 Variant Ref(ScriptObject* object)
 {
@@ -529,7 +554,18 @@ void AddViews(TscScript* script, TrpClassRTTIFunctions* module)
     TscClassVariable* picture = Declare(script, "TrpPictureView", "TrpView", &pictureClass);
     picture->AddMethod(QStringLiteral("procedure LoadFromFile(filename: String)"), [&pictureClass](Frame& f) {
         TrpPictureView& self = Self<TrpPictureView>(f, pictureClass);
-        QByteArray bytes = ReadFile(f, Text(f, 0), kMaxPictureFileBytes);
+        const QString fileName = Text(f, 0);
+        if (const std::shared_ptr<const TrpLinkedPictures::Picture> read = PictureReadForTheRun(f, self, fileName)) {
+            QByteArray bytes = read->Bytes; // shared, not copied
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            self.LoadPictureFromStream(buffer, true);
+            // The rows that load it share its digest, as the rows that link it do.
+            if (self.Picture().Data().constData() == read->Bytes.constData())
+                self.Picture().ShareDigest(read->Digest);
+            return kNothing;
+        }
+        QByteArray bytes = ReadFile(f, fileName, kMaxPictureFileBytes);
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
         self.LoadPictureFromStream(buffer, true);

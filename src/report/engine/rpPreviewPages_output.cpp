@@ -230,6 +230,17 @@ void TrpPreviewPages::DrawPage(int32_t index, QPainter& painter, double scaleX, 
         };
     }
     const QRectF visible = VisibleArea(painter);
+    if (printing) {
+        // A picture the page shows in several sizes is decoded once, for the largest.
+        for (const PlacedView& placed : views) {
+            if (auto* picture = dynamic_cast<TrpPictureView*>(placed.View); picture != nullptr && placed.Bounds.intersects(visible))
+                picture->ExpectDrawing(painter, scaleX, scaleY, originX, originY);
+        }
+    }
+    const ScopeGuard expected([printing] {
+        if (printing)
+            ForgetExpectedPictures();
+    });
     for (const PlacedView& placed : views) {
         if (placed.Bounds.intersects(visible))
             drawView(painter, *placed.View, viewContext);

@@ -552,6 +552,9 @@ public:
     // stretched, a part of it where the picture keeps its proportions, its own size (which may
     // pass the view's) where it is not stretched.
     QRect DrawnPictureRect() const;
+    // Tells the decoded pictures (ExpectDrawnPicture) how many pixels this view's raster picture
+    // needs where Draw with the same arguments will draw it; nothing for any other picture.
+    void ExpectDrawing(const QPainter& painter, double scaleX, double scaleY, double offsetX, double offsetY);
 
     static void RegisterClass(PropertyRegistry& registry);
 

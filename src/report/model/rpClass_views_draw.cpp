@@ -380,6 +380,17 @@ QRect TrpPictureView::DrawnPictureRect() const
     return QRect(left, top, right - left, bottom - top);
 }
 
+void TrpPictureView::ExpectDrawing(const QPainter& painter, double scaleX, double scaleY, double offsetX, double offsetY)
+{
+    if (picture_.IsEmpty() || IsMetafileKind(picture_.Kind()))
+        return;
+    if (picture_.OmittedBytes() > 0 && (picture_.Source() == nullptr || !picture_.Source()->Available()))
+        return;
+    SetDrawParams(scaleX, scaleY, offsetX, offsetY);
+    const QSize full(picture_.Width(), picture_.Height());
+    ExpectDrawnPicture(picture_, PixelsNeeded(painter, QRectF(DrawnPictureRect()), full));
+}
+
 void TrpPictureView::Draw(QPainter& painter, double scaleX, double scaleY, double offsetX, double offsetY,
                           const TrpDrawContext& context)
 {

@@ -35,6 +35,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 
 // --- Device geometry
@@ -430,17 +431,17 @@ TrpRecentlyUsed<DecodedPicture>& DrawnPictures()
     return kept;
 }
 
-size_t DrawnKey(const TrpPicture& picture, QSize needed)
+// Every size a picture is decoded at is filed under the picture's key, its length (its digest
+// may become known between two views of it: the device's key computes it): a decoding for a
+// larger size serves the smaller ones.
+size_t DrawnKey(const TrpPicture& picture)
 {
-    const size_t identity = picture.DigestKnown() ? qHash(picture.Digest())
-                            : picture.OmittedBytes() > 0 ? size_t(picture.OmittedBytes())
-                                                         : size_t(picture.Data().size());
-    return qHashMulti(identity, needed.width(), needed.height());
+    return picture.OmittedBytes() > 0 ? size_t(picture.OmittedBytes()) : size_t(picture.Data().size());
 }
 
-bool SamePicture(const DecodedPicture& kept, const TrpPicture& picture, QSize needed)
+bool SamePicture(const DecodedPicture& kept, const TrpPicture& picture)
 {
-    if (kept.Needed != needed || kept.Kind != picture.Kind())
+    if (kept.Kind != picture.Kind())
         return false;
     if (picture.OmittedBytes() > 0)
         return kept.Source != nullptr && picture.Source() != nullptr && kept.Source->SamePlace(*picture.Source());
@@ -452,7 +453,63 @@ bool SamePicture(const DecodedPicture& kept, const TrpPicture& picture, QSize ne
     return kept.Bytes.size() == bytes.size() && (kept.Bytes.constData() == bytes.constData() || kept.Bytes == bytes);
 }
 
+// Whether a decoding for `decoded` pixels (invalid: all of them) has at least `needed` both ways.
+bool Covers(QSize decoded, QSize needed)
+{
+    if (!decoded.isValid())
+        return true;
+    return needed.isValid() && decoded.width() >= needed.width() && decoded.height() >= needed.height();
+}
+
+// The pixels that have at least both `a` and `b` both ways (invalid: all of them).
+QSize Largest(QSize a, QSize b)
+{
+    if (!a.isValid() || !b.isValid())
+        return QSize();
+    return a.expandedTo(b);
+}
+
+// The pictures the page being printed shows, each with the most pixels any of its views needs
+// (ExpectDrawnPicture): a decoding for the first view that shows one serves them all.
+std::unordered_multimap<size_t, DecodedPicture>& ExpectedPictures()
+{
+    static std::unordered_multimap<size_t, DecodedPicture> expected;
+    return expected;
+}
+
+// What identifies `picture` among the decoded and expected pictures (its image left null):
+// its digest where it is known, otherwise its bytes, shared (a copy of bytes that are not the
+// picture's own), or where a picture not held stands.
+DecodedPicture IdentityOf(const TrpPicture& picture, QSize needed)
+{
+    DecodedPicture entry{picture.Kind(), needed, picture.DigestKnown() ? picture.Digest() : QByteArray(), {}, picture.Source(), {}};
+    if (picture.OmittedBytes() == 0 && entry.Digest.isEmpty())
+        entry.Bytes = IsRawData(picture.Data()) ? QByteArray(picture.Data().constData(), picture.Data().size()) : picture.Data();
+    return entry;
+}
+
 } // namespace
+
+void ExpectDrawnPicture(const TrpPicture& picture, QSize needed)
+{
+    if (picture.IsEmpty() || IsMetafileKind(picture.Kind()))
+        return;
+    auto& expected = ExpectedPictures();
+    const size_t key = DrawnKey(picture);
+    const auto [from, to] = expected.equal_range(key);
+    for (auto it = from; it != to; ++it) {
+        if (SamePicture(it->second, picture)) {
+            it->second.Needed = Largest(it->second.Needed, needed);
+            return;
+        }
+    }
+    expected.emplace(key, IdentityOf(picture, needed));
+}
+
+void ForgetExpectedPictures()
+{
+    ExpectedPictures().clear();
+}
 
 QImage DrawnPicture(const TrpPicture& picture, QSize needed)
 {
@@ -462,17 +519,29 @@ QImage DrawnPicture(const TrpPicture& picture, QSize needed)
     if (fromSource && (picture.Source() == nullptr || !picture.Source()->Available()))
         return QImage();
     TrpRecentlyUsed<DecodedPicture>& kept = DrawnPictures();
-    const size_t key = DrawnKey(picture, needed);
-    if (const DecodedPicture* found = kept.Find(key, [&](const DecodedPicture& p) { return SamePicture(p, picture, needed); }))
+    const size_t key = DrawnKey(picture);
+    // On a page being printed that shows the picture in several sizes, it is decoded for the
+    // largest, once for them all: that decoding serves the others (the device scales it the rest
+    // of the way). Elsewhere each size is decoded as its own (a screen draws what it is given).
+    const DecodedPicture* expected = nullptr;
+    const auto [from, to] = ExpectedPictures().equal_range(key);
+    for (auto it = from; it != to && expected == nullptr; ++it) {
+        if (SamePicture(it->second, picture))
+            expected = &it->second;
+    }
+    const QSize decodeFor = expected != nullptr ? Largest(needed, expected->Needed) : needed;
+    if (const DecodedPicture* found = kept.Find(key, [&](const DecodedPicture& p) {
+            return SamePicture(p, picture) && (p.Needed == needed || (expected != nullptr && Covers(p.Needed, decodeFor)));
+        }))
         return found->Image;
-    QImage image = fromSource ? DecodePicture(picture.Kind(), *picture.Source(), needed)
-                              : DecodePicture(picture.Kind(), picture.Data(), needed);
+    QImage image = fromSource ? DecodePicture(picture.Kind(), *picture.Source(), decodeFor)
+                              : DecodePicture(picture.Kind(), picture.Data(), decodeFor);
     if (!image.isNull()) {
-        DecodedPicture entry{picture.Kind(), needed, picture.DigestKnown() ? picture.Digest() : QByteArray(), {}, picture.Source(), image};
-        // Told apart by their digest where it is known; otherwise by the bytes, shared (a copy of
-        // bytes that are not the picture's own).
-        if (!fromSource && entry.Digest.isEmpty())
-            entry.Bytes = IsRawData(picture.Data()) ? QByteArray(picture.Data().constData(), picture.Data().size()) : picture.Data();
+        // The smaller decodings of the picture are served by this one from now on.
+        if (expected != nullptr)
+            kept.Remove(key, [&](const DecodedPicture& p) { return SamePicture(p, picture) && Covers(decodeFor, p.Needed); });
+        DecodedPicture entry = IdentityOf(picture, decodeFor);
+        entry.Image = image;
         kept.Add(key, std::move(entry));
     }
     return image;
@@ -481,6 +550,7 @@ QImage DrawnPicture(const TrpPicture& picture, QSize needed)
 void ForgetDrawnPictures()
 {
     DrawnPictures().Clear();
+    ForgetExpectedPictures();
     ForgetDeviceImages();
     ForgetDecodedMetafiles();
 }

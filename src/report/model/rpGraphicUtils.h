@@ -85,6 +85,12 @@ QSize RasterPictureSize(QStringView kind, const TrpPictureSource& source);
 // fit a budget sized to what a page and a list show, until ForgetDrawnPictures. A null image for
 // a metafile, and for a picture that does not decode.
 QImage DrawnPicture(const TrpPicture& picture, QSize needed);
+// A page about to be printed shows this picture in a view that needs `needed` pixels (see
+// DrawnPicture): until ForgetExpectedPictures, the picture is decoded once for the most pixels
+// any of its views on the page needs, and that decoding is drawn in each of them (a photograph
+// shown in three sizes on every row was decoded for each size).
+void ExpectDrawnPicture(const TrpPicture& picture, QSize needed);
+void ForgetExpectedPictures();
 // How many times a raster picture was decoded for drawing since the program started: what the
 // kept pictures spare is counted, not timed.
 uint64_t DecodedPictureCount();

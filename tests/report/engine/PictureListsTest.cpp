@@ -8,7 +8,10 @@
 // wrote the picture again for every row once its bitmaps passed 128 MB. And a list cycling six
 // photographs of 3000 x 2000 pixels in views of half a page, whose bitmaps on paper pass its
 // budget of 128 MB (24 MB each): each is still decoded and written once, its bitmap's pixels
-// given back past the budget while the file's image of it stays.
+// given back past the budget while the file's image of it stays. And a list whose rows show
+// their photograph in three sizes, the smallest first: on paper each photograph is decoded once,
+// for the largest (it was decoded for each size), and written once for each size it is sent at;
+// the screen decodes each size it draws.
 
 #include "EngineTestSupport.h"
 
@@ -27,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using namespace enginetest;
@@ -53,34 +57,42 @@ TEST(PictureLists, EachPictureIsDecodedAndPrintedOnceHoweverManyRowsShowIt)
         const char* file;  // the linked file's name before its number
         int viewHeight;    // and the band's; the view half as wide again
         int pages;
+        int sizes = 1;     // views of the row's photograph: of viewHeight, twice and three times it
     };
     for (const ListCase& c : {ListCase{1, 3000, "", 48, 143}, ListCase{2, 3000, "", 48, 143}, ListCase{3, 3000, "", 48, 143},
-                              ListCase{30, 3000, "", 48, 143}, ListCase{6, 30, "large", 460, 15}}) {
+                              ListCase{30, 3000, "", 48, 143}, ListCase{6, 30, "large", 460, 15},
+                              ListCase{5, 30, "large", 32, 3, 3}}) {
         const int distinct = c.distinct;
-        SCOPED_TRACE(std::to_string(distinct) + " pictures " + c.file);
+        SCOPED_TRACE(std::to_string(distinct) + " pictures " + c.file + " in " + std::to_string(c.sizes) + " sizes");
         const auto report = NewSilentReport();
         report->EngineOptions().DoublePass = false;
         report->ShowProgress = false;
         testsupport::BuildPictureList(*report, c.rows, [&](TrpPictureView& view) {
             view.FileLink = folder.filePath(QStringLiteral("%1[<Line#> mod %2].jpg").arg(QString::fromLatin1(c.file)).arg(distinct));
             view.SetBounds(0, 0, c.viewHeight * 3 / 2, c.viewHeight);
-            view.Parent()->SetBounds(0, 0, 700, c.viewHeight);
+            view.Parent()->SetBounds(0, 0, 700, c.viewHeight * c.sizes);
+            for (int k = 2; k <= c.sizes; ++k) {
+                auto* larger = new TrpPictureView(view.Parent());
+                larger->SetName(QStringLiteral("Logo%1").arg(k));
+                larger->SetBounds(300 + (k - 2) * 200, 0, c.viewHeight * k * 3 / 2, c.viewHeight * k);
+                larger->FileLink = view.FileLink;
+            }
         });
         ASSERT_TRUE(report->PrepareReport()) << report->Errors().join(u'|').toStdString();
         TrpPreviewPages& store = StoreOf(*report);
         ASSERT_EQ(store.PictureCache().Count(), distinct);
         ASSERT_EQ(store.GetCount(), c.pages);
 
-        // The screen: the first ten pages (each picture on one of them or more).
+        // The screen: the first ten pages, or all (each picture on one of them or more).
         ForgetDrawnPictures();
         uint64_t before = DecodedPictureCount();
         QImage page(QSize(794, 1123), QImage::Format_RGB32);
-        for (int i = 0; i < 10; ++i) {
+        for (int i = 0; i < std::min(10, c.pages); ++i) {
             page.fill(Qt::white);
             QPainter painter(&page);
             store.DrawPage(i, painter, 1, 1, 0, 0, TrpDrawContext());
         }
-        EXPECT_EQ(DecodedPictureCount() - before, uint64_t(distinct)) << "decoded for the screen";
+        EXPECT_EQ(DecodedPictureCount() - before, uint64_t(distinct * c.sizes)) << "decoded for the screen";
 
         // Paper: every page.
         before = DecodedPictureCount();
@@ -97,6 +109,6 @@ TEST(PictureLists, EachPictureIsDecodedAndPrintedOnceHoweverManyRowsShowIt)
             if (fields.size() > 10 && fields[2] == u"image" && !objects.contains(fields[10]))
                 objects << fields[10];
         }
-        EXPECT_EQ(objects.size(), distinct) << "images written on paper";
+        EXPECT_EQ(objects.size(), distinct * c.sizes) << "images written on paper";
     }
 }

@@ -19,6 +19,7 @@
 #include "report/model/rpDrawContext.h"
 #include "report/model/rpPictureLimits.h"
 #include "report/model/rpPictureSource.h"
+#include "report/script/sc_iinterpreter_script.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -64,6 +65,26 @@ std::string Refusal(const QString& file, const std::string& reason)
 }
 
 class DamagedPreparedFiles : public testsupport::UnderLocale {};
+
+// The rows of a list built by BuildPictureList get their picture from `link` (a FileLink with
+// expressions): linked, or loaded by the report's script on every row (the view's LoadFromFile in
+// its OnBeforePrint, the folder of `link` allowed to it).
+void LinkOrLoad(TrpReport& report, TrpPictureView& view, const QString& link, bool loadedByScript)
+{
+    if (!loadedByScript) {
+        view.FileLink = link;
+        return;
+    }
+    const QFileInfo file(link);
+    report.Script().FileAccess().AllowFolder(file.path());
+    view.OnBeforePrint = QStringLiteral("LogoOnBeforePrint");
+    // The expression's brackets as the script's calculation of it.
+    QString name = QStringLiteral("'") + link + QStringLiteral("'");
+    name.replace(QStringLiteral("[<Line#> mod 3]"), QStringLiteral("' + IntToStr(<Line#> mod 3) + '"));
+    report.SetScriptText({QStringLiteral("procedure LogoOnBeforePrint(Sender: TrpComponent);"), QStringLiteral("begin"),
+                          QStringLiteral("  Logo.LoadFromFile(%1)").arg(name), QStringLiteral("end;"), QStringLiteral("begin"),
+                          QStringLiteral("end.")});
+}
 
 // A file cut short: in its header, before anything, inside a page's tag, between the tags of a
 // page, inside a long picture's digits, inside the last end tag. The store refuses it naming the
@@ -303,10 +324,11 @@ TEST(LinkedPictureFiles, APictureThatChangesWhileTheRunReadsItStopsTheRun)
                     {"cut short", Change::CutShort},
                     {"written over in place", Change::WrittenOver},
                     {"made unreadable", Change::Unreadable}};
-    for (const bool large : {false, true}) {
+    // Linked, and loaded by the script on every row (which refuses a file past 64 MiB as before).
+    for (const auto& [large, loadedByScript] : {std::pair{false, false}, std::pair{true, false}, std::pair{false, true}}) {
         const qint64 length = large ? kMaxPictureBytes + 1 : photograph.size();
         for (const auto& c : kChanges) {
-            SCOPED_TRACE(std::string(large ? "past 64 MiB, " : "of a few MB, ") + c.name);
+            SCOPED_TRACE(std::string(large ? "past 64 MiB, " : "of a few MB, ") + (loadedByScript ? "loaded, " : "linked, ") + c.name);
             QTemporaryDir folder;
             const QString file = folder.filePath(large ? QStringLiteral("Большой рисунок.emf") : QStringLiteral("Снимок.png"));
             if (large) {
@@ -317,7 +339,7 @@ TEST(LinkedPictureFiles, APictureThatChangesWhileTheRunReadsItStopsTheRun)
             }
             const auto report = NewSilentReport();
             report->EngineOptions().DoublePass = false;
-            testsupport::BuildPictureList(*report, 1, [&](TrpPictureView& view) { view.FileLink = file; });
+            testsupport::BuildPictureList(*report, 1, [&](TrpPictureView& view) { LinkOrLoad(*report, view, file, loadedByScript); });
             bool changed = false;
             TrpPictureSource::SetBlockReadHook([&](qint64 read) {
                 if (changed || c.change == Change::None || read >= length)
@@ -381,37 +403,41 @@ TEST(LinkedPictureFiles, APictureThatChangesWhileTheRunReadsItStopsTheRun)
     }
 }
 
-// A list of 300 rows cycling three linked photographs, run in two passes: each file is read
-// once for the run (its blocks read once each), however many rows name it, and the pages hold
-// the three pictures. Rows once read the file again whenever it was not the one the row
-// before named (15.5 s for five PNGs against 0.07 s for one).
+// A list of 300 rows cycling three photographs, linked or loaded by the script on every row, run
+// in two passes: each file is read once for the run (its blocks read once each), however many
+// rows name it, and the pages hold the three pictures. Rows once read the file again whenever it
+// was not the one the row before named (15.5 s for five PNGs against 0.07 s for one); the script
+// read it again on every row (2.1 s for 3,000 rows against 0.57 s linked).
 TEST(LinkedPictureFiles, AFileIsReadOncePerRun)
 {
-    QTemporaryDir folder;
-    std::vector<QByteArray> photographs;
-    qint64 reads = 0;
-    std::vector<qint64> lengths;
-    for (int i = 0; i < 3; ++i) {
-        photographs.push_back(testsupport::NoiseImage(700, 600, 31 + uint32_t(i), "PNG")); // more than a block
-        lengths.push_back(photographs.back().size());
-        WriteFileBytes(folder.filePath(QStringLiteral("%1.png").arg(i)), photographs.back());
+    for (const bool loadedByScript : {false, true}) {
+        SCOPED_TRACE(loadedByScript ? "loaded by the script" : "linked");
+        QTemporaryDir folder;
+        std::vector<QByteArray> photographs;
+        qint64 reads = 0;
+        std::vector<qint64> lengths;
+        for (int i = 0; i < 3; ++i) {
+            photographs.push_back(testsupport::NoiseImage(700, 600, 31 + uint32_t(i), "PNG")); // more than a block
+            lengths.push_back(photographs.back().size());
+            WriteFileBytes(folder.filePath(QStringLiteral("%1.png").arg(i)), photographs.back());
+        }
+        const auto report = NewSilentReport();
+        report->EngineOptions().DoublePass = true;
+        testsupport::BuildPictureList(*report, 300, [&](TrpPictureView& view) {
+            LinkOrLoad(*report, view, folder.filePath(QStringLiteral("[<Line#> mod 3].png")), loadedByScript);
+        });
+        TrpPictureSource::SetBlockReadHook([&](qint64 read) {
+            if (std::find(lengths.begin(), lengths.end(), read) != lengths.end())
+                ++reads;
+        });
+        const ScopeGuard unhooked([] { TrpPictureSource::SetBlockReadHook(nullptr); });
+        ASSERT_TRUE(report->PrepareReport()) << report->Errors().join(u'|').toStdString();
+        EXPECT_EQ(reads, 3);
+        TrpPictureCache& pictures = StoreOf(*report).PictureCache();
+        ASSERT_EQ(pictures.Count(), 3);
+        for (int i = 1; i <= 3; ++i)
+            EXPECT_NE(std::find(photographs.begin(), photographs.end(), pictures.PictureBytes(i)), photographs.end());
     }
-    const auto report = NewSilentReport();
-    report->EngineOptions().DoublePass = true;
-    testsupport::BuildPictureList(*report, 300, [&](TrpPictureView& view) {
-        view.FileLink = folder.filePath(QStringLiteral("[<Line#> mod 3].png"));
-    });
-    TrpPictureSource::SetBlockReadHook([&](qint64 read) {
-        if (std::find(lengths.begin(), lengths.end(), read) != lengths.end())
-            ++reads;
-    });
-    const ScopeGuard unhooked([] { TrpPictureSource::SetBlockReadHook(nullptr); });
-    ASSERT_TRUE(report->PrepareReport()) << report->Errors().join(u'|').toStdString();
-    EXPECT_EQ(reads, 3);
-    TrpPictureCache& pictures = StoreOf(*report).PictureCache();
-    ASSERT_EQ(pictures.Count(), 3);
-    for (int i = 1; i <= 3; ++i)
-        EXPECT_NE(std::find(photographs.begin(), photographs.end(), pictures.PictureBytes(i)), photographs.end());
 }
 
 // A linked picture longer than the pages hold whose bytes would take the prepared file past its

@@ -73,6 +73,22 @@ public:
         return entries_.front().Value;
     }
 
+    // Lets go of every entry filed under `key` that `matches` accepts (not told to `letGo`).
+    template <class Matches>
+    void Remove(size_t key, Matches&& matches)
+    {
+        const auto [from, to] = byKey_.equal_range(key);
+        for (auto it = from; it != to;) {
+            if (matches(it->second->Value)) {
+                held_ -= it->second->Size;
+                entries_.erase(it->second);
+                it = byKey_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
     void Clear()
     {
         byKey_.clear();
