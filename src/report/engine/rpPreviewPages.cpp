@@ -602,6 +602,10 @@ void TrpPreviewPages::AddObjectItem(TrpXMLItem* parent, TrpComponent* object, bo
 {
     if (!object->Visible() || !HasStyle(*object, csPreviewVisible))
         return;
+    // A memo's letters that no face draws are told as the run stores it, in the words every
+    // road that draws it uses: a run that only stores its pages says them too.
+    if (const auto* memo = dynamic_cast<const TrpCustomMemoView*>(object))
+        memo->TellLettersNoFaceDraws();
     const TrpComponent* original = object->OriginalComponent();
     QString name;
     QString text;

@@ -250,10 +250,7 @@ void TrpIEMatrix::AddObject(TrpView& view)
             obj->HTMLTags = memo.AllowHTMLTags;
         // The letters no face here draws are said as the memo's layout says them, though the
         // exports' readers draw the text with their own faces.
-        const TrpFont& font = memo.Font();
-        for (const QString& line : obj->Memo)
-            TellLettersNotDrawn(font.Name(), (font.Style() & TrpFont::kBold) != 0, (font.Style() & TrpFont::kItalic) != 0,
-                                line);
+        memo.TellLettersNoFaceDraws();
         // Text is Unicode here whatever the font's charset says: an OEM font's text is kept.
         obj->IsText = true;
         obj->IsRichText = false;

@@ -154,6 +154,11 @@ public:
     // lays the drawn lines out without a painter; `htmlTags` off lays the tags out as text.
     // The text is placed (TrpDrawText::Place) as drawn at `scale` with no offset.
     void LayOutForExport(TrpDrawText& renderer, bool htmlTags, double scale = 1);
+    // Tells the letters of its text that no installed face draws in its font, once a script and
+    // in the words its layout tells them on every drawing road, for the roads that keep or write
+    // its text without laying it out (a run storing its pages, the exports whose readers draw
+    // the text with their own faces).
+    void TellLettersNoFaceDraws() const;
 
     static void RegisterClass(PropertyRegistry& registry);
 

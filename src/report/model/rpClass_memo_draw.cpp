@@ -119,6 +119,15 @@ void TrpCustomMemoView::TellTextCut() const
     WarnReportText(ResourceText(u"rnMemoTextCut", {Variant(Name()), Variant(static_cast<int64_t>(kMaxMemoTextLength))}));
 }
 
+void TrpCustomMemoView::TellLettersNoFaceDraws() const
+{
+    const TrpFont& font = Font();
+    const bool bold = (font.Style() & TrpFont::kBold) != 0;
+    const bool italic = (font.Style() & TrpFont::kItalic) != 0;
+    for (int i = 0; i < Memo().Count(); ++i)
+        TellLettersNotDrawn(font.Name(), bold, italic, Memo()[i]);
+}
+
 void TrpCustomMemoView::LayOutShownLines(TrpDrawText& renderer, const QStringList& lines)
 {
     // How far the lines stack in the box (across it for a turned text), and down the page when

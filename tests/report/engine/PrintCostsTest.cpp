@@ -3,7 +3,7 @@
 // it has ended, by each cache's own count of entries and bytes, not the process's memory (a
 // Clear() that does nothing, or a print that skips the release, leaves its row's count above
 // zero). An opaque stamp on every row is played once over its own background; a transparent one
-// is played on every page over the part of it the stamp can change, not its whole size. And a
+// is played on every page; each over the part of it the stamp can change, not its whole size. And a
 // page of many stamps looks at the views near each stamp to draw what lies under it, not at every
 // view before it.
 
@@ -119,10 +119,13 @@ TEST(PrintCosts, AStampLooksAtTheViewsNearItOnly)
     EXPECT_LE(looked, 12 * kStamps) << "views looked at for " << kStamps << " stamps";
 }
 
-// A page-size stamp prints at what it paints: past the first page, the pixels played on bitmaps
-// for each page are those of the stamp's square (at the printer's 600 dots an inch, with a few
-// around it), not the stamp's whole size, and none where it paints nothing.
-TEST(PrintCosts, ATransparentStampIsFlattenedWhereItPaintsOnEveryPage)
+// A page-size stamp prints at what it paints, transparent and on a white view of its own: the
+// pixels on which what lies under it is drawn and the stamp played over it are those of its
+// square (at the printer's 600 dots an inch, with a few around it), on every page for a
+// transparent stamp and once for an opaque one, never its whole size, and none where it paints
+// nothing; past the first page, no more than that is played at all. Where it can paint is found
+// on bitmaps of a few megabytes, not of the stamp's size.
+TEST(PrintCosts, AStampIsFlattenedWhereItPaintsOnEveryPage)
 {
     EngineRuntime::init();
     TrpEngineServices services;
@@ -131,28 +134,37 @@ TEST(PrintCosts, ATransparentStampIsFlattenedWhereItPaintsOnEveryPage)
     QTemporaryDir folder;
     constexpr int kPages = 3;
     constexpr double kDotsPerPixel = 600.0 / 96;
-    for (const pagestamps::PageStamp& row : pagestamps::PageStamps()) {
-        auto report = NewSilentReport();
-        pagestamps::BuildReport(*report, row, kPages);
-        ASSERT_TRUE(report->PrepareReport()) << row.name << ": " << report->Errors().join(u'|').toStdString();
-        ASSERT_EQ(StoreOf(*report).GetCount(), kPages) << row.name;
-        std::vector<uint64_t> pixels;
-        report->OnPrintPage = [&](TrpReportPage&, int32_t) { pixels.push_back(FlattenedPixels()); };
-        report->OnAfterPrintReport = [&](TrpReport&) { pixels.push_back(FlattenedPixels()); };
-        report->PrintOptions().ShowDialog = false;
-        report->PrintOptions().PrnOutFileName = folder.filePath(QStringLiteral("stamps.pdf"));
-        const uint64_t plays = FlattenedPlays();
-        ASSERT_TRUE(StoreOf(*report).Print()) << row.name;
-        ASSERT_EQ(pixels.size(), size_t(kPages + 1)) << row.name;
-        EXPECT_EQ(FlattenedPlays() - plays, row.square.isEmpty() ? 0u : uint64_t(kPages))
-            << row.name << ": played over what lies under it";
-        // The square at 600 an inch, with room for the device pixels it straddles and the few
-        // around a changed part.
-        const double side = row.square.isEmpty() ? 0 : row.square.width() * kDotsPerPixel + 8;
-        const auto most = uint64_t(side * side);
-        for (int k = 1; k < kPages; ++k)
-            EXPECT_LE(pixels[size_t(k) + 1] - pixels[size_t(k)], most)
-                << row.name << ": pixels flattened for page " << k + 1 << " (the stamp has "
-                << uint64_t(row.size.width() * kDotsPerPixel) * uint64_t(row.size.height() * kDotsPerPixel) << ")";
+    constexpr uint64_t kMostReachBand = 1024 * 1024;
+    for (const bool opaque : {false, true}) {
+        for (const pagestamps::PageStamp& row : pagestamps::PageStamps()) {
+            const std::string name = std::string(row.name) + (opaque ? ", opaque" : ", transparent");
+            auto report = NewSilentReport();
+            pagestamps::BuildReport(*report, row, kPages, opaque);
+            ASSERT_TRUE(report->PrepareReport()) << name << ": " << report->Errors().join(u'|').toStdString();
+            ASSERT_EQ(StoreOf(*report).GetCount(), kPages) << name;
+            std::vector<uint64_t> pixels;
+            report->OnPrintPage = [&](TrpReportPage&, int32_t) { pixels.push_back(FlattenedPixels()); };
+            report->OnAfterPrintReport = [&](TrpReport&) { pixels.push_back(FlattenedPixels()); };
+            report->PrintOptions().ShowDialog = false;
+            report->PrintOptions().PrnOutFileName = folder.filePath(QStringLiteral("stamps.pdf"));
+            ForgetFlattenedPictures();
+            const uint64_t plays = FlattenedPlays();
+            const uint64_t under = FlattenedUnderPixels();
+            ASSERT_TRUE(StoreOf(*report).Print()) << name;
+            ASSERT_EQ(pixels.size(), size_t(kPages + 1)) << name;
+            const uint64_t playedTimes = row.square.isEmpty() ? 0u : opaque ? 1u : uint64_t(kPages);
+            EXPECT_EQ(FlattenedPlays() - plays, playedTimes) << name << ": played over what lies under it";
+            // The square at 600 an inch, with room for the device pixels it straddles and the few
+            // around a changed part.
+            const double side = row.square.isEmpty() ? 0 : row.square.width() * kDotsPerPixel + 8;
+            const auto most = uint64_t(side * side);
+            const uint64_t whole = uint64_t(row.size.width() * kDotsPerPixel) * uint64_t(row.size.height() * kDotsPerPixel);
+            EXPECT_LE(FlattenedUnderPixels() - under, playedTimes * most)
+                << name << ": pixels played over what lies under it (the stamp has " << whole << ")";
+            EXPECT_LE(LargestReachBand(), kMostReachBand) << name << ": pixels of a bitmap its reach was found on";
+            for (int k = 1; k < kPages; ++k)
+                EXPECT_LE(pixels[size_t(k) + 1] - pixels[size_t(k)], most)
+                    << name << ": pixels flattened for page " << k + 1 << " (the stamp has " << whole << ")";
+        }
     }
 }

@@ -841,11 +841,10 @@ class MissingLetters : public testing::TestWithParam<const char*> {};
 
 // missing-letters.zi3, whose letters no installed face draws, with a colour-only face in a font
 // folder of the user's (make_test_fonts.py "colour", as Debian's Noto Color Emoji is) that has
-// the last memo's two symbols, on the screen (zp3-render), paper (printed into a PDF file), in
-// the PDF export and in the HTML, RTF and spreadsheet exports, under the locale: each road ends
-// with 0 and says on stderr, in Russian, each
-// script once with its letters as the memos have them, and the colour face as what it is, never
-// as a damaged file nor in English. Each memo shows its missing-letter boxes: the italic, bold
+// the last memo's two symbols, prepared, on the screen (zp3-render), paper (printed into a PDF
+// file), in the PDF export and in the HTML, RTF and spreadsheet exports, under the locale: each
+// road ends with 0 and says on stderr, in Russian, each script once with its letters as the
+// memos have them, and the colour face as what it is, never as a damaged file nor in English. Each memo shows its missing-letter boxes: the italic, bold
 // italic memos (whose face's missing glyph is empty) as much ink as the upright regular one, give
 // or take a quarter, and the "Times New Roman" one (its face's is empty too) at least three
 // quarters of it, on every road as on the screen.
@@ -862,10 +861,10 @@ TEST_P(MissingLetters, AreSaidOnceAScriptAndDrawnAsBoxesInEveryStyle)
         EXPECT_EQ(done.status, 0) << argv[1] << ": " << done.err;
         return QString::fromStdString(done.err);
     };
-    run({Rptool(), "prepare", ReportFile("missing-letters.zi3"), "--out", fonts.File("a.zp3")});
-    // The HTML, RTF and spreadsheet exports, whose readers draw the text with faces of their own,
-    // say it too.
+    // The run that stores the pages, which draws nothing, and the HTML, RTF and spreadsheet
+    // exports, whose readers draw the text with faces of their own, say it too.
     const QString said[] = {
+        run({Rptool(), "prepare", ReportFile("missing-letters.zi3"), "--out", fonts.File("a.zp3")}),
         run({Rptool(), "zp3-render", fonts.File("a.zp3"), "--page", "1", "--out", fonts.File("screen.png")}),
         run({Rptool(), "print", fonts.File("a.zp3"), "--pdf", fonts.File("paper.pdf")}),
         run({Rptool(), "export", fonts.File("a.zp3"), "--format", "pdf", "--out", fonts.File("export.pdf")}),

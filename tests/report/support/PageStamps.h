@@ -40,8 +40,9 @@ inline const std::vector<PageStamp>& PageStamps()
     return stamps;
 }
 
-// The report of `pages` rows, a page each: the row's number in a line of text, the stamp over it.
-inline void BuildReport(TrpReport& report, const PageStamp& row, int pages)
+// The report of `pages` rows, a page each: the row's number in a line of text, the stamp over it
+// (`opaque`: on a white view of its own, which is then all that lies under it).
+inline void BuildReport(TrpReport& report, const PageStamp& row, int pages, bool opaque = false)
 {
     report.EngineOptions().DoublePass = false;
     report.ShowProgress = false;
@@ -66,7 +67,9 @@ inline void BuildReport(TrpReport& report, const PageStamp& row, int pages)
     emf.SetData(QStringLiteral("EMF"), row.inverting ? metafiletest::InvertingStamp(row.size, row.square)
                                                      : metafiletest::AndedStamp(row.size, row.square));
     stamp->SetPicture(emf);
-    stamp->SetTransparent(true);
+    stamp->SetTransparent(!opaque);
+    if (opaque)
+        stamp->Color = clWhite;
 }
 
 } // namespace pagestamps

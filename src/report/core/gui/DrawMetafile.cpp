@@ -60,6 +60,11 @@ constexpr double kMaxFlattenedPixels = 16.0 * 1024 * 1024;
 // The most pixels of all the bands of one picture: an A3 page at 600 per inch. Past it the
 // picture is flattened at a lower resolution, which the caller is told (MetafilePlayed).
 constexpr double kMaxFlattenedPicturePixels = 128.0 * 1024 * 1024;
+// The most pixels of one bitmap the reach of a picture is found on (4 MB): filled, played on and
+// looked at while it stays in the processor's cache, and taken once for both grounds. A bitmap
+// of the page's size, tens of megabytes taken anew for each ground, cost more in filling fresh
+// memory than in playing the picture.
+constexpr double kMaxReachBandPixels = 1024.0 * 1024;
 constexpr double kMetresPerInch = 0.0254;
 
 // A picture whose records combine what they draw with what is drawn already (raster
@@ -141,6 +146,8 @@ struct Flattened {
 
 std::atomic<uint64_t> flattenedPlays{0};
 std::atomic<uint64_t> flattenedPixels{0};
+std::atomic<uint64_t> flattenedUnderPixels{0};
+std::atomic<uint64_t> largestReachBand{0};
 
 constexpr qsizetype kFlattenedBudgetBytes = qsizetype{64} * 1024 * 1024;
 
@@ -204,16 +211,16 @@ MetafilePlayed PlayFlattened(QPainter& painter, const QRectF& target, const std:
     // Played on bitmaps of `region` (the bitmap's pixels), a band at a time, each first filled by
     // `fill` (what lies under the picture, or a plain colour); `band` is told of each as played,
     // where it lies in the bitmap.
-    const auto playOn = [&](const QRect& region, const std::function<void(QImage&, const QTransform&)>& fill,
+    // The band, taken once for all the bands of its height: a page's bitmaps are tens of
+    // megabytes, and the system zeroes every page of memory taken anew.
+    QImage image;
+    const auto playOn = [&](const QRect& region, double bandPixels, const std::function<void(QImage&, const QTransform&)>& fill,
                             const std::function<void(const QImage&, const QPoint&)>& band) -> std::optional<MetafilePlayed> {
         MetafilePlayed played;
-        // The band, taken once for all the bands of its height: a page's bitmaps are tens of
-        // megabytes, and the system zeroes every page of memory taken anew.
-        QImage image;
-        const int bandRows = std::clamp(int(kMaxFlattenedPixels / region.width()), 1, region.height());
+        const int bandRows = std::clamp(int(bandPixels / region.width()), 1, region.height());
         for (int top = 0; top < region.height(); top += bandRows) {
             const int rows = std::min(bandRows, region.height() - top);
-            if (image.height() != rows) {
+            if (image.width() != region.width() || image.height() != rows) {
                 image = QImage(region.width(), rows, QImage::Format_RGB32);
                 if (image.isNull())
                     return std::nullopt;
@@ -241,7 +248,6 @@ MetafilePlayed PlayFlattened(QPainter& painter, const QRectF& target, const std:
         return played;
     };
     const QRect whole(0, 0, width, height);
-    QRect region = whole;
     std::optional<Flattened> keep;
     size_t keepKey = 0;
     if (!underKey.isEmpty()) {
@@ -256,53 +262,59 @@ MetafilePlayed PlayFlattened(QPainter& painter, const QRectF& target, const std:
         }
         keep = Flattened{picture, underKey, linear, inBitmap, QSize(width, height), {}, {}, false, {}};
         keepKey = key;
-    } else {
-        // What lies under it differs from page to page: of the bitmap, only the part the picture
-        // can change at all is played over it. That part is found once for the picture at this
-        // size and place within a device pixel, by playing it over white and over black: a
-        // raster operation works on each bit of what lies under it, so one that leaves both all
-        // ones and all zeros as they were leaves every colour so, and a page-size stamp that
-        // paints a square costs the square on every page, not the page.
-        const size_t key = qHashMulti(1, picture.get(), width, height);
-        QRect reach;
-        MetafilePlayed reachPlayed;
-        if (const Flattened* found = FlattenedPictures().Find(key, [&](const Flattened& flat) { return flat.IsReach && sameBitmap(flat); })) {
-            reach = found->Reach;
-            reachPlayed = found->Played;
-        } else {
-            for (const QRgb ground : {QRgb(0xFFFFFFFF), QRgb(0xFF000000)}) {
-                const auto played = playOn(
-                    whole, [ground](QImage& image, const QTransform&) { image.fill(ground); },
-                    [&](const QImage& band, const QPoint& at) { reach |= PixelsOtherThan(band, ground).translated(at); });
-                if (!played)
-                    return PlayMetafile(painter, target, *picture);
-                if (ground == 0xFFFFFFFF)
-                    reachPlayed = *played;
-            }
-            // Grown by the pixels a part placed is grown by (ChangedPart), within the bitmap.
-            if (!reach.isEmpty())
-                reach = reach.adjusted(-2, -2, 2, 2).intersected(whole);
-            FlattenedPictures().Add(key, Flattened{picture, {}, linear, inBitmap, QSize(width, height), {}, reachPlayed, true, reach});
-        }
-        if (reach.isEmpty()) {
-            MetafilePlayed played = reachPlayed;
-            if (scale < 1 && device != nullptr) {
-                played.Whole = false;
-                played.DeviceDpi = device->logicalDpiX();
-                played.FlattenedDpi = std::max(1, int(device->logicalDpiX() * scale));
-                played.FlattenedPixels = int64_t(kMaxFlattenedPicturePixels);
-            }
-            return played;
-        }
-        region = reach;
     }
+    // Of the bitmap, only the part the picture can change at all is played over what lies under
+    // it (on every page where that differs from page to page). That part is found once for the
+    // picture at this size and place within a device pixel, by playing it over white and over
+    // black: a raster operation works on each bit of what lies under it, so one that leaves both
+    // all ones and all zeros as they were leaves every colour so, and a page-size stamp that
+    // paints a square costs the square, not the page.
+    const size_t reachKey = qHashMulti(1, picture.get(), width, height);
+    QRect reach;
+    MetafilePlayed reachPlayed;
+    if (const Flattened* found = FlattenedPictures().Find(reachKey, [&](const Flattened& flat) { return flat.IsReach && sameBitmap(flat); })) {
+        reach = found->Reach;
+        reachPlayed = found->Played;
+    } else {
+        for (const QRgb ground : {QRgb(0xFFFFFFFF), QRgb(0xFF000000)}) {
+            const auto played = playOn(
+                whole, kMaxReachBandPixels, [ground](QImage& band, const QTransform&) { band.fill(ground); },
+                [&](const QImage& band, const QPoint& at) {
+                    reach |= PixelsOtherThan(band, ground).translated(at);
+                    const uint64_t pixels = uint64_t(band.width()) * uint64_t(band.height());
+                    uint64_t largest = largestReachBand.load(std::memory_order_relaxed);
+                    while (pixels > largest && !largestReachBand.compare_exchange_weak(largest, pixels, std::memory_order_relaxed)) {
+                    }
+                });
+            if (!played)
+                return PlayMetafile(painter, target, *picture);
+            if (ground == 0xFFFFFFFF)
+                reachPlayed = *played;
+        }
+        // Grown by the pixels a part placed is grown by (ChangedPart), within the bitmap.
+        if (!reach.isEmpty())
+            reach = reach.adjusted(-2, -2, 2, 2).intersected(whole);
+        FlattenedPictures().Add(reachKey, Flattened{picture, {}, linear, inBitmap, QSize(width, height), {}, reachPlayed, true, reach});
+    }
+    if (reach.isEmpty()) {
+        MetafilePlayed played = reachPlayed;
+        if (scale < 1 && device != nullptr) {
+            played.Whole = false;
+            played.DeviceDpi = device->logicalDpiX();
+            played.FlattenedDpi = std::max(1, int(device->logicalDpiX() * scale));
+            played.FlattenedPixels = int64_t(kMaxFlattenedPicturePixels);
+        }
+        return played;
+    }
+    const QRect region = reach;
     flattenedPlays.fetch_add(1, std::memory_order_relaxed);
     std::vector<FlatPart> parts;
     // What lay under the picture in each band, to tell what it changed.
     QImage under;
     const auto played = playOn(
-        region,
+        region, kMaxFlattenedPixels,
         [&](QImage& image, const QTransform& toBand) {
+            flattenedUnderPixels.fetch_add(uint64_t(image.width()) * uint64_t(image.height()), std::memory_order_relaxed);
             image.fill(Qt::white);
             if (underneath) {
                 QPainter flat(&image);
@@ -402,4 +414,14 @@ uint64_t FlattenedPlays()
 uint64_t FlattenedPixels()
 {
     return flattenedPixels.load(std::memory_order_relaxed);
+}
+
+uint64_t FlattenedUnderPixels()
+{
+    return flattenedUnderPixels.load(std::memory_order_relaxed);
+}
+
+uint64_t LargestReachBand()
+{
+    return largestReachBand.load(std::memory_order_relaxed);
 }

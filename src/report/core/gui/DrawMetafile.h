@@ -62,3 +62,8 @@ uint64_t FlattenedPlays();
 // How many pixels of such bitmaps have been played on since the program started (finding where a
 // picture can change anything counted too): what a stamp costs a page, counted.
 uint64_t FlattenedPixels();
+// Of those, the pixels on which what lies under a picture was drawn and the picture played over
+// it: a stamp's square, page after page, where the stamp changes nothing around it.
+uint64_t FlattenedUnderPixels();
+// The most pixels of one bitmap a picture's reach has been found on since the program started.
+uint64_t LargestReachBand();
