@@ -105,7 +105,7 @@ struct PaperPage {
     int32_t bin = 7;
     int32_t binOtherPages = 7;
     TrpDuplexMode duplex = dmNone;
-    QString frameUrl; // the URL of the page's memo Frame: a link in the exports
+    QString frameUrl{}; // the URL of the page's memo Frame: a link in the exports
 };
 
 // Margins of the pages of a paper store, millimetres.
