@@ -505,8 +505,15 @@ TEST(PreviewExports, EveryRoadThatWritesAWorkbookSaysWhatItCouldNotHold)
                                                   "--format", "xlsx", "--out", out.toStdString(), "--set",
                                                   "TruncateLongTexts=False"});
         EXPECT_EQ(run.status, 2) << c.name << ": " << run.err;
-        outcomes.push_back({QStringLiteral("rptool export"), &c,
-                            QString::fromStdString(run.err).split(u'\n', Qt::SkipEmptyParts), out});
+        // The tool names itself and its command before the words the windows show.
+        QStringList said = QString::fromStdString(run.err).split(u'\n', Qt::SkipEmptyParts);
+        const QString tool = QStringLiteral("rptool export: ");
+        for (QString& line : said) {
+            EXPECT_TRUE(line.startsWith(tool)) << line.toStdString();
+            if (line.startsWith(tool))
+                line.remove(0, tool.size());
+        }
+        outcomes.push_back({QStringLiteral("rptool export"), &c, said, out});
     }
     // The report tools' preview, a prepared report opened there as rptool preview opens it.
     {
