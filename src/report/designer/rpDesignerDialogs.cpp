@@ -126,7 +126,8 @@ int OpenOnSelection(const QString& className, TrpCustomDesigner& designer, QWidg
         TrpFrameEditorForm form(owner, &designer);
         form.SetFrame(view.Frame());
         const int result = form.Execute();
-        if (result == mrOk)
+        // A view marked not to be modified keeps its frame, as the inspector's Frame … leaves it.
+        if (result == mrOk && MayModify(&view))
             view.Frame().Assign(form.Frame());
         return result;
     }
@@ -167,9 +168,16 @@ int OpenOnSelection(const QString& className, TrpCustomDesigner& designer, QWidg
         return result;
     }
     if (c == u"TrpHighlightEditorForm") {
+        // The editor works on the memo's own highlight: a memo marked not to be modified gets
+        // its own back, as from the tool bar's highlight button.
+        TrpHighlight opened;
+        opened.Assign(memo.Highlight());
         TrpHighlightEditorForm form(owner, &designer);
         form.SetMemoView(&memo);
-        return form.Execute();
+        const int result = form.Execute();
+        if (!MayModify(&memo))
+            memo.Highlight().Assign(opened);
+        return result;
     }
     if (c == u"TrpFontDialog") {
         // As the Text tool bar's font button: the first memo's font, and what is changed there
@@ -193,7 +201,8 @@ int OpenOnSelection(const QString& className, TrpCustomDesigner& designer, QWidg
         TrpFormatEditorForm form(owner, &designer);
         form.SetFormat(memo.DisplayFormat());
         const int result = form.Execute();
-        if (result == mrOk)
+        // A memo marked not to be modified keeps its format, as "Форматирование..." leaves it.
+        if (result == mrOk && MayModify(&memo))
             memo.SetDisplayFormat(form.Format());
         return result;
     }

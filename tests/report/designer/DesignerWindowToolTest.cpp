@@ -150,6 +150,84 @@ TEST(RptoolDesignWindow, DialogEditsTheSelectionOnlyOnOk)
     }
 }
 
+// A copy of views.zi3 in `folder` whose AlignMemo2 is marked not to be modified.
+QString MarkedViews(const QTemporaryDir& folder)
+{
+    QFile views(Report("views.zi3"));
+    EXPECT_TRUE(views.open(QIODevice::ReadOnly));
+    QByteArray text = views.readAll();
+    const QByteArray second("Name=\"AlignMemo2\"");
+    EXPECT_EQ(text.count(second), 1);
+    text.replace(second, second + " Restrictions=\"1\"");
+    const QString marked = folder.filePath(QStringLiteral("marked.zi3"));
+    QFile copy(marked);
+    EXPECT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(text);
+    return marked;
+}
+
+// Each object's attributes as a saved report file holds them, read by Qt's XML reader.
+std::map<QString, QString> ObjectsIn(const QString& file)
+{
+    QFile saved(file);
+    EXPECT_TRUE(saved.open(QIODevice::ReadOnly)) << file.toStdString();
+    QXmlStreamReader xml(&saved);
+    std::map<QString, QString> objects;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        QString attributes;
+        for (const QXmlStreamAttribute& attribute : xml.attributes())
+            attributes += attribute.qualifiedName().toString() + u'=' + attribute.value().toString() + u'\n';
+        objects[xml.attributes().value(QStringLiteral("Name")).toString()] = attributes;
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return objects;
+}
+
+// Each editor dialog --dialog opens on the first selected object, changed there and ended with
+// OK: a memo marked not to be modified keeps all it holds, as the window's roads to the same
+// dialog leave it (the inspector's Frame … and DisplayFormat …, the highlight button), and the
+// same change on a memo that is not marked reaches it. The font dialog, which goes to every
+// memo selected, has its own test below.
+TEST(RptoolDesignWindow, EveryDialogOnTheSelectionPassesOverAMemoMarkedNotToBeModified)
+{
+    QTemporaryDir home;
+    const QString marked = MarkedViews(home);
+    const QString unchanged = home.filePath(QStringLiteral("unchanged.zi3"));
+    ASSERT_EQ(Rptool({QStringLiteral("design"), marked, QStringLiteral("--save"), unchanged}, home.path()).exitCode, 0);
+    const std::map<QString, QString> before = ObjectsIn(unchanged);
+    const struct {
+        const char* dialog;
+        QStringList actions;
+    } rows[] = {
+        {"TrpFrameEditorForm", {"click FrameNoB"}},
+        {"TrpFormatEditorForm", {"pick CategoryLB Число", "set FormatE=%2.4f"}},
+        {"TrpHighlightEditorForm", {"set ConditionE=[A] > 0", "check BoldCB"}},
+    };
+    for (const auto& row : rows) {
+        for (const char* memo : {"AlignMemo2", "AlignMemo1"}) {
+            SCOPED_TRACE(std::string(row.dialog) + " on " + memo);
+            const QString edited = home.filePath(QStringLiteral("edited.zi3"));
+            QFile::remove(edited);
+            QStringList arguments{QStringLiteral("design"), marked, QStringLiteral("--select"),
+                                  QString::fromLatin1(memo), QStringLiteral("--dialog"), QString::fromLatin1(row.dialog)};
+            for (const QString& action : row.actions)
+                arguments << QStringLiteral("--in-dialog") << action;
+            const ToolRun run = Rptool(arguments + QStringList{QStringLiteral("--answer"), QStringLiteral("ok"),
+                                                               QStringLiteral("--save"), edited},
+                                       home.path());
+            ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+            const std::map<QString, QString> after = ObjectsIn(edited);
+            const QString name = QString::fromLatin1(memo);
+            if (name == u"AlignMemo2")
+                EXPECT_EQ(after.at(name).toStdString(), before.at(name).toStdString()) << "the marked memo changed";
+            else
+                EXPECT_NE(after.at(name).toStdString(), before.at(name).toStdString()) << "the change reached no memo";
+        }
+    }
+}
+
 // The font dialog opened by --dialog on several memos: a family typed into its family field is
 // taken on OK under the list's name when the list holds it (in another letter case too), and a
 // memo marked not to be modified keeps its font. A family the list lacks is refused: the box's
@@ -158,17 +236,7 @@ TEST(RptoolDesignWindow, DialogEditsTheSelectionOnlyOnOk)
 TEST(RptoolDesignWindow, TheFontDialogTakesATypedFamilyOnlyWhenTheListHoldsIt)
 {
     QTemporaryDir home;
-    QFile views(Report("views.zi3"));
-    ASSERT_TRUE(views.open(QIODevice::ReadOnly));
-    QByteArray text = views.readAll();
-    const QByteArray second("Name=\"AlignMemo2\"");
-    ASSERT_EQ(text.count(second), 1);
-    text.replace(second, second + " Restrictions=\"1\"");
-    const QString marked = home.filePath(QStringLiteral("marked.zi3"));
-    QFile copy(marked);
-    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
-    copy.write(text);
-    copy.close();
+    const QString marked = MarkedViews(home);
     const auto fontNames = [](const QString& file) {
         QFile saved(file);
         EXPECT_TRUE(saved.open(QIODevice::ReadOnly)) << file.toStdString();
