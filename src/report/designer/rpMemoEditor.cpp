@@ -8,6 +8,7 @@
 #include "rpUnicodeCtrls.h"
 
 #include "report/core/Services.h"
+#include "report/model/rpClass.h"
 #include "report/model/rpClass_ini.h"
 #include "report/model/rpClass_memo.h"
 #include "report/model/rpClass_services.h"
@@ -157,13 +158,16 @@ void TrpMemoEditorForm::Hiding(int result)
         settings->WriteBool(Section(), QStringLiteral("WordWrap"), WordWrapB->isChecked());
     FText = Memo != nullptr ? Memo->toPlainText() : QString();
     FText.replace(u'\n', QStringLiteral("\r\n"));
+    // The text is edited; the format and highlight tabs choose properties, which a memo marked
+    // not to be modified keeps, as "Форматирование..." and the highlight button leave them.
+    const bool mayModify = FMemoView != nullptr && MayModify(FMemoView);
     if (FFormat != nullptr) {
         FFormat->UnhostControls();
-        if (result == mrOk && FMemoView != nullptr)
+        if (result == mrOk && mayModify)
             FMemoView->SetDisplayFormat(FFormat->Format());
     }
     if (FHighlight != nullptr)
-        FHighlight->UnhostControls(result);
+        FHighlight->UnhostControls(mayModify ? result : mrCancel);
     delete FFormat;
     FFormat = nullptr;
     delete FHighlight;

@@ -187,9 +187,9 @@ std::map<QString, QString> ObjectsIn(const QString& file)
 
 // Each editor dialog --dialog opens on the first selected object, changed there and ended with
 // OK: a memo marked not to be modified keeps all it holds, as the window's roads to the same
-// dialog leave it (the inspector's Frame … and DisplayFormat …, the highlight button), and the
-// same change on a memo that is not marked reaches it. The font dialog, which goes to every
-// memo selected, has its own test below.
+// choices leave it (the inspector's Frame … and DisplayFormat …, the highlight button, the
+// context menu's "Форматирование..."), and the same change on a memo that is not marked
+// reaches it. The font dialog, which goes to every memo selected, has its own test below.
 TEST(RptoolDesignWindow, EveryDialogOnTheSelectionPassesOverAMemoMarkedNotToBeModified)
 {
     QTemporaryDir home;
@@ -204,10 +204,14 @@ TEST(RptoolDesignWindow, EveryDialogOnTheSelectionPassesOverAMemoMarkedNotToBeMo
         {"TrpFrameEditorForm", {"click FrameNoB"}},
         {"TrpFormatEditorForm", {"pick CategoryLB Число", "set FormatE=%2.4f"}},
         {"TrpHighlightEditorForm", {"set ConditionE=[A] > 0", "check BoldCB"}},
+        // The memo editor (the window's Edit…, a double click, the inspector's Memo …): its
+        // format and highlight tabs.
+        {"TrpMemoEditorForm", {"pick PageControl1 FormatTS", "pick CategoryLB Число", "set FormatE=%2.4f"}},
+        {"TrpMemoEditorForm", {"pick PageControl1 HighlightTS", "set ConditionE=[A] > 0", "check BoldCB"}},
     };
     for (const auto& row : rows) {
         for (const char* memo : {"AlignMemo2", "AlignMemo1"}) {
-            SCOPED_TRACE(std::string(row.dialog) + " on " + memo);
+            SCOPED_TRACE(std::string(row.dialog) + " (" + row.actions.front().toStdString() + ") on " + memo);
             const QString edited = home.filePath(QStringLiteral("edited.zi3"));
             QFile::remove(edited);
             QStringList arguments{QStringLiteral("design"), marked, QStringLiteral("--select"),
