@@ -121,7 +121,8 @@ TEST(PrintCosts, AStampLooksAtTheViewsNearItOnly)
 
 // A page-size stamp prints at what it paints, transparent and on a white view of its own: the
 // pixels on which what lies under it is drawn and the stamp played over it are those of its
-// square (at the printer's 600 dots an inch, with a few around it), on every page for a
+// square, or of its two squares far apart (at the printer's 600 dots an inch, with a few
+// around each; not the rectangle around both), on every page for a
 // transparent stamp and once for an opaque one, never its whole size, and none where it paints
 // nothing; past the first page, no more than that is played at all. Where it can paint is found
 // on bitmaps of a few megabytes, not of the stamp's size.
@@ -157,7 +158,7 @@ TEST(PrintCosts, AStampIsFlattenedWhereItPaintsOnEveryPage)
             // The square at 600 an inch, with room for the device pixels it straddles and the few
             // around a changed part.
             const double side = row.square.isEmpty() ? 0 : row.square.width() * kDotsPerPixel + 8;
-            const auto most = uint64_t(side * side);
+            const auto most = uint64_t(side * side) * (row.far.isEmpty() ? 1u : 2u);
             const uint64_t whole = uint64_t(row.size.width() * kDotsPerPixel) * uint64_t(row.size.height() * kDotsPerPixel);
             EXPECT_LE(FlattenedUnderPixels() - under, playedTimes * most)
                 << name << ": pixels played over what lies under it (the stamp has " << whole << ")";

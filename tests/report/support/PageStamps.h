@@ -3,8 +3,8 @@
 // A transparent stamp over a page's own line of text, one page a row, on pages of 105 x 148 mm:
 // what lies under it differs from page to page, so every road draws it over that on every page,
 // and each is to do so only over the part of it the stamp can change. Each row a stamp: of a
-// cell, of half a page, of a whole page, ANDing a blue square onto what lies under it, inverting
-// a square of it, or changing nothing.
+// cell, of half a page, of a whole page, ANDing a blue square onto what lies under it (and a grey
+// one in the far corner), inverting a square of it, or changing nothing.
 
 #include "MetafileBytes.h"
 
@@ -26,6 +26,7 @@ struct PageStamp {
     QSize size;          // of the view, report pixels
     bool inverting;      // inverts what lies under its square, else ANDs a blue square onto it
     QRect square;        // what it changes, report pixels of the view; empty: nothing
+    QRect far = QRect(); // a second mark of the square's size, ANDed grey, far from the first
 };
 
 inline const std::vector<PageStamp>& PageStamps()
@@ -36,6 +37,7 @@ inline const std::vector<PageStamp>& PageStamps()
         {"an ANDed square in a whole page", QSize(320, 480), false, QRect(200, 300, 20, 20)},
         {"an inverted square in a whole page", QSize(320, 480), true, QRect(20, 20, 20, 20)},
         {"a whole page ANDed white", QSize(320, 480), false, QRect()},
+        {"ANDed squares in two corners of a whole page", QSize(320, 480), false, QRect(20, 20, 20, 20), QRect(280, 440, 20, 20)},
     };
     return stamps;
 }
@@ -65,7 +67,7 @@ inline void BuildReport(TrpReport& report, const PageStamp& row, int pages, bool
     stamp->SetBounds(0, 0, row.size.width(), row.size.height());
     TrpPicture emf;
     emf.SetData(QStringLiteral("EMF"), row.inverting ? metafiletest::InvertingStamp(row.size, row.square)
-                                                     : metafiletest::AndedStamp(row.size, row.square));
+                                                     : metafiletest::AndedStamp(row.size, row.square, row.far));
     stamp->SetPicture(emf);
     stamp->SetTransparent(!opaque);
     if (opaque)

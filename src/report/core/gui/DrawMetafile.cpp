@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -141,7 +142,7 @@ struct Flattened {
     std::vector<FlatPart> Parts;
     MetafilePlayed Played;
     bool IsReach = false;
-    QRect Reach;        // in the bitmap's pixels; empty where the picture changes nothing
+    std::vector<QRect> Reach; // in the bitmap's pixels; none where the picture changes nothing
 };
 
 std::atomic<uint64_t> flattenedPlays{0};
@@ -269,18 +270,21 @@ MetafilePlayed PlayFlattened(QPainter& painter, const QRectF& target, const std:
     // black: a raster operation works on each bit of what lies under it, so one that leaves both
     // all ones and all zeros as they were leaves every colour so, and a page-size stamp that
     // paints a square costs the square, not the page.
+    // The reach is kept band by band: a stamp whose marks stand far apart (two corners of a
+    // page, its edges) costs its marks, not the rectangle around them.
     const size_t reachKey = qHashMulti(1, picture.get(), width, height);
-    QRect reach;
+    std::vector<QRect> reach;
     MetafilePlayed reachPlayed;
     if (const Flattened* found = FlattenedPictures().Find(reachKey, [&](const Flattened& flat) { return flat.IsReach && sameBitmap(flat); })) {
         reach = found->Reach;
         reachPlayed = found->Played;
     } else {
+        std::map<int, QRect> byBand;
         for (const QRgb ground : {QRgb(0xFFFFFFFF), QRgb(0xFF000000)}) {
             const auto played = playOn(
                 whole, kMaxReachBandPixels, [ground](QImage& band, const QTransform&) { band.fill(ground); },
                 [&](const QImage& band, const QPoint& at) {
-                    reach |= PixelsOtherThan(band, ground).translated(at);
+                    byBand[at.y()] |= PixelsOtherThan(band, ground).translated(at);
                     const uint64_t pixels = uint64_t(band.width()) * uint64_t(band.height());
                     uint64_t largest = largestReachBand.load(std::memory_order_relaxed);
                     while (pixels > largest && !largestReachBand.compare_exchange_weak(largest, pixels, std::memory_order_relaxed)) {
@@ -291,12 +295,27 @@ MetafilePlayed PlayFlattened(QPainter& painter, const QRectF& target, const std:
             if (ground == 0xFFFFFFFF)
                 reachPlayed = *played;
         }
-        // Grown by the pixels a part placed is grown by (ChangedPart), within the bitmap.
-        if (!reach.isEmpty())
-            reach = reach.adjusted(-2, -2, 2, 2).intersected(whole);
+        // Each grown by the pixels a part placed is grown by (ChangedPart), within the bitmap;
+        // a band's part joins the one above where the rectangle around both costs little more
+        // than the two (a mark straddling two bands is played once). Parts that overlap place
+        // the same pixels: each is what the picture makes of what lies under it.
+        for (const auto& [top, changed] : byBand) {
+            if (changed.isEmpty())
+                continue;
+            const QRect grown = changed.adjusted(-2, -2, 2, 2).intersected(whole);
+            const auto area = [](const QRect& r) { return qint64(r.width()) * qint64(r.height()); };
+            if (!reach.empty()) {
+                const QRect joined = reach.back() | grown;
+                if (area(joined) * 4 <= (area(reach.back()) + area(grown)) * 5) {
+                    reach.back() = joined;
+                    continue;
+                }
+            }
+            reach.push_back(grown);
+        }
         FlattenedPictures().Add(reachKey, Flattened{picture, {}, linear, inBitmap, QSize(width, height), {}, reachPlayed, true, reach});
     }
-    if (reach.isEmpty()) {
+    if (reach.empty()) {
         MetafilePlayed played = reachPlayed;
         if (scale < 1 && device != nullptr) {
             played.Whole = false;
@@ -306,34 +325,43 @@ MetafilePlayed PlayFlattened(QPainter& painter, const QRectF& target, const std:
         }
         return played;
     }
-    const QRect region = reach;
     flattenedPlays.fetch_add(1, std::memory_order_relaxed);
     std::vector<FlatPart> parts;
     // What lay under the picture in each band, to tell what it changed.
     QImage under;
-    const auto played = playOn(
-        region, kMaxFlattenedPixels,
-        [&](QImage& image, const QTransform& toBand) {
-            flattenedUnderPixels.fetch_add(uint64_t(image.width()) * uint64_t(image.height()), std::memory_order_relaxed);
-            image.fill(Qt::white);
-            if (underneath) {
-                QPainter flat(&image);
-                flat.setWorldTransform(toBand);
-                flat.setClipRect(target);
-                underneath(flat);
-            }
-            if (under.size() != image.size())
-                under = QImage(image.size(), QImage::Format_RGB32);
-            std::memcpy(under.bits(), image.constBits(), size_t(image.sizeInBytes()));
-        },
-        [&](const QImage& band, const QPoint& at) {
-            const QRect changed = ChangedPart(band, under);
-            if (changed.isEmpty())
-                return;
-            FlatPart part{changed.size() == band.size() ? band : band.copy(changed), changed.topLeft() + at};
-            place(part);
-            parts.push_back(std::move(part));
-        });
+    std::optional<MetafilePlayed> played;
+    for (const QRect& region : reach) {
+        const auto playedHere = playOn(
+            region, kMaxFlattenedPixels,
+            [&](QImage& image, const QTransform& toBand) {
+                flattenedUnderPixels.fetch_add(uint64_t(image.width()) * uint64_t(image.height()), std::memory_order_relaxed);
+                image.fill(Qt::white);
+                if (underneath) {
+                    QPainter flat(&image);
+                    flat.setWorldTransform(toBand);
+                    flat.setClipRect(target);
+                    underneath(flat);
+                }
+                if (under.size() != image.size())
+                    under = QImage(image.size(), QImage::Format_RGB32);
+                std::memcpy(under.bits(), image.constBits(), size_t(image.sizeInBytes()));
+            },
+            [&](const QImage& band, const QPoint& at) {
+                const QRect changed = ChangedPart(band, under);
+                if (changed.isEmpty())
+                    return;
+                FlatPart part{changed.size() == band.size() ? band : band.copy(changed), changed.topLeft() + at};
+                place(part);
+                parts.push_back(std::move(part));
+            });
+        if (!playedHere) {
+            played.reset();
+            break;
+        }
+        // The first part's account, or the first that left something out.
+        if (!played || (!playedHere->Whole && played->Whole))
+            played = playedHere;
+    }
     if (!played || under.isNull())
         return PlayMetafile(painter, target, *picture);
     MetafilePlayed result = *played;
