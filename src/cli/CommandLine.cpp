@@ -398,7 +398,9 @@ std::vector<std::string> WithoutQtOptions(const std::vector<std::string>& args)
             continue;
         if (kFlags.contains(option))
             continue;
-        if (kWithValue.contains(option) && position + 1 < args.size()) {
+        // An empty value is none, as for the programs' own options ("-platform ''" would
+        // stop Qt with no platform at all).
+        if (kWithValue.contains(option) && position + 1 < args.size() && !args[position + 1].empty()) {
             ++position;
             continue;
         }

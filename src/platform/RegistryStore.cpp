@@ -2,9 +2,12 @@
 
 #include "Exceptions.h"
 #include "Files.h"
+#include "Format.h"
+#include "Texts.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <cstdlib>
 #include <limits>
 #include <map>
@@ -65,17 +68,26 @@ std::string NormalizeKey(std::string_view key)
     return std::string(key);
 }
 
-enum class LoadResult { Loaded, Missing, Corrupt };
+enum class LoadResult { Loaded, Missing, Unreadable, Corrupt };
 
-LoadResult Load(const std::filesystem::path& file, json& data)
+// unreadable, when given, gets why a file that is there could not be read.
+LoadResult Load(const std::filesystem::path& file, json& data, int* unreadable = nullptr)
 {
     data = json::object();
     std::vector<uint8_t> text;
     try {
         if (!ReadFileBytes(file.string(), kMaxSettingsFileSize, text))
             return LoadResult::Corrupt;
+    } catch (const EOSError& refused) {
+        // A file that is there but may not be read (its rights taken away, a failing disk)
+        // holds what the user saved: read as defaults, but never written over with them.
+        if (refused.ErrorCode() == ENOENT || refused.ErrorCode() == ENOTDIR)
+            return LoadResult::Missing;
+        if (unreadable)
+            *unreadable = refused.ErrorCode();
+        return LoadResult::Unreadable;
     } catch (const Exception&) {
-        return LoadResult::Missing;   // absent, unreadable, or not a regular file
+        return LoadResult::Missing;   // not a regular file
     }
     DepthCheck depth;
     if (!json::sax_parse(text.begin(), text.end(), &depth))
@@ -98,6 +110,10 @@ struct KeptRead {
     ino_t inode = 0;
     off_t size = 0;
     timespec changed {};
+    // The file's own time may be set back (an edit in place that keeps it, a copy with its
+    // times) and a change of its rights leaves it as it was; the time of the last change of
+    // the file's status moves with every change, and nobody can set it.
+    timespec statusChanged {};
     json data;
 };
 
@@ -109,7 +125,8 @@ constexpr time_t kSettledSeconds = 2;
 bool SameFile(const struct stat& now, const KeptRead& kept)
 {
     return kept.settled && now.st_dev == kept.device && now.st_ino == kept.inode && now.st_size == kept.size &&
-           now.st_mtim.tv_sec == kept.changed.tv_sec && now.st_mtim.tv_nsec == kept.changed.tv_nsec;
+           now.st_mtim.tv_sec == kept.changed.tv_sec && now.st_mtim.tv_nsec == kept.changed.tv_nsec &&
+           now.st_ctim.tv_sec == kept.statusChanged.tv_sec && now.st_ctim.tv_nsec == kept.statusChanged.tv_nsec;
 }
 
 const json& ReadSettings(const std::filesystem::path& file, json& scratch)
@@ -129,6 +146,7 @@ const json& ReadSettings(const std::filesystem::path& file, json& scratch)
         entry.inode = now.st_ino;
         entry.size = now.st_size;
         entry.changed = now.st_mtim;
+        entry.statusChanged = now.st_ctim;
         timespec reading {};
         clock_gettime(CLOCK_REALTIME, &reading);
         entry.settled = now.st_mtim.tv_sec + kSettledSeconds < reading.tv_sec;
@@ -166,6 +184,12 @@ RegistryStore::RefusalListener& Listener()
     return listener;
 }
 
+void TellRefusal(const std::string& message)
+{
+    if (const RegistryStore::RefusalListener& listener = Listener())
+        listener(message);
+}
+
 bool SaveAtomically(const std::filesystem::path& file, const json& data)
 {
     std::error_code error;
@@ -175,8 +199,7 @@ bool SaveAtomically(const std::filesystem::path& file, const json& data)
     try {
         WriteFileAtomically(file.string(), std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
     } catch (const Exception& refused) {
-        if (const RegistryStore::RefusalListener& listener = Listener())
-            listener(refused.Message());
+        TellRefusal(refused.Message());
         return false;
     }
     return true;
@@ -187,7 +210,12 @@ bool Modify(const std::filesystem::path& file, Change change)
 {
     std::lock_guard lock(StoreMutex());
     json data;
-    const LoadResult loaded = Load(file, data);
+    int unreadable = 0;
+    const LoadResult loaded = Load(file, data, &unreadable);
+    if (loaded == LoadResult::Unreadable) {
+        TellRefusal(Format(kFileNotWrittenFormat, file.string().c_str(), FileErrorText(unreadable).c_str()));
+        return false;
+    }
     if (loaded == LoadResult::Corrupt) {
         // Keep the unreadable file for the user to inspect rather than silently losing it.
         std::error_code error;

@@ -13,11 +13,14 @@ namespace platform {
 // backslash paths such as "\Software\Morvel\DaxConfig\TcpChanel", each holding named
 // values that are either a string or a signed 32-bit integer.
 //
-// Everything lives in one JSON file. Nothing is cached: every read loads the file and
-// every write loads, changes and replaces it atomically (temporary file, then rename), so
-// a failed write never leaves a damaged file and several objects over one file agree.
+// Everything lives in one JSON file. A read uses the file as last parsed only while it is
+// the same file, unchanged (its device, inode, size, time of change and time of status
+// change), and last changed some seconds before; every write loads, changes and replaces it
+// atomically (temporary file, then rename), so a failed write never leaves a damaged file and
+// several objects and processes over one file agree.
 // A read of a missing value, of a value of the other type or from an unreadable file
-// gives the caller's default, as a registry read with a type check does.
+// gives the caller's default, as a registry read with a type check does. A write over a file
+// that is there but may not be read is refused (it holds what was saved): nothing is written.
 class RegistryStore {
 public:
     explicit RegistryStore(std::filesystem::path file);

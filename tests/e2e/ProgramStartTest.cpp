@@ -205,6 +205,7 @@ TEST(ProgramStart, HelpAndAWrongArgumentAreAnsweredWithoutAWindow)
         {{"-bogus"}, 2, "unknown option \"-bogus\""},
         {{"-v"}, 2, "unknown option \"-v\""},
         {{"-style"}, 2, "unknown option \"-style\""}, // Qt's, without its value
+        {{"-platform", ""}, 2, "unknown option \"-platform\""}, // an empty value is none
         {{"--", "-v"}, 2, "unexpected argument \"-v\""}, // "--" ends the options
     };
     for (const Case& c : cases) {

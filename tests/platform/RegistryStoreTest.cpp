@@ -97,6 +97,36 @@ TEST(RegistryStore, AWriteThatCannotBeMadeIsReportedAndChangesNothing)
     EXPECT_EQ(store.ReadInteger(kKey, "Port", 7), 7);
 }
 
+// A settings file that is there but may not be read holds what the user saved: a write is
+// refused, named, and leaves it as it is rather than putting one value in its place.
+TEST(RegistryStore, AWriteOverAFileThatCannotBeReadIsRefusedAndKeepsIt)
+{
+    auto store = platform::RegistryStore::CurrentUser();
+    const std::string saved = R"({"Software\\Morvel\\DaxConfig\\TcpChanel": {"Address": "10.0.0.1", "Port": 1111}})";
+    WriteFile(store.File(), saved);
+    std::filesystem::permissions(store.File(), std::filesystem::perms::none);
+    // The superuser reads any file: the write is made as an ordinary user would make it, in a
+    // folder that user may write in.
+    const bool superuser = ::geteuid() == 0;
+    if (superuser) {
+        std::filesystem::permissions(store.File().parent_path(), std::filesystem::perms::all);
+        ASSERT_EQ(::seteuid(65534), 0);
+    }
+    std::string told;
+    platform::RegistryStore::SetRefusalListener([&](const std::string& message) { told = message; });
+    const bool written = store.WriteInteger(kKey, "Port", 2222);
+    platform::RegistryStore::SetRefusalListener(nullptr);
+    if (superuser) {
+        ASSERT_EQ(::seteuid(0), 0);
+        std::filesystem::permissions(store.File().parent_path(), std::filesystem::perms::owner_all);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(told, "Файл «" + store.File().string() + "» не записан: Отказано в доступе");
+    std::filesystem::permissions(store.File(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(ReadFile(store.File()), saved);
+    EXPECT_EQ(store.ReadString(kKey, "Address", ""), "10.0.0.1");
+}
+
 TEST(RegistryStore, AWriteReplacesTheFileAndLeavesNoTemporaryBehind)
 {
     auto store = platform::RegistryStore::CurrentUser();
@@ -223,7 +253,7 @@ void SetOldTime(const std::filesystem::path& file, time_t seconds)
 // A value read once from a settled file is read anew after every way the file can change
 // between two reads: another instance's write, an edit in place of the same size, a file of the
 // same size and time put in its place, an edit in place to another size with its time set back,
-// its removal.
+// an edit in place of the same size with its time kept, its rights taken away, its removal.
 TEST(RegistryStore, EveryChangeOfTheFileBetweenReadsIsRead)
 {
     const auto store = platform::RegistryStore::CurrentUser();
@@ -256,6 +286,15 @@ TEST(RegistryStore, EveryChangeOfTheFileBetweenReadsIsRead)
              SetOldTime(file, settled);
          },
          33333},
+        {"edited in place, same size, time kept",
+         [&] {
+             std::ofstream(file, std::ios::binary | std::ios::in | std::ios::out) << after;
+             SetOldTime(file, settled);
+         },
+         2222},
+        // Read as a file that is not there (the superuser reads it still).
+        {"its rights taken away",
+         [&] { std::filesystem::permissions(file, std::filesystem::perms::none); }, ::geteuid() == 0 ? 1111 : 7},
         {"removed", [&] { std::filesystem::remove(file); }, 7},
     };
     for (const Case& c : cases) {
@@ -264,6 +303,7 @@ TEST(RegistryStore, EveryChangeOfTheFileBetweenReadsIsRead)
         const std::filesystem::path held = file.string() + ".held";
         std::filesystem::remove(held);
         ++settled;
+        std::filesystem::remove(file);
         WriteFile(file, before);
         SetOldTime(file, settled);
         ASSERT_EQ(::link(file.c_str(), held.c_str()), 0);

@@ -217,7 +217,7 @@ TEST(CommandLine, Choices)
 }
 
 // Qt's own options, in each form Qt reads them, are left to Qt; everything else stays, an option
-// of Qt's that lacks its value too.
+// of Qt's that lacks its value or has an empty one too.
 TEST(CommandLine, QtsOwnOptionsAreLeftToQt)
 {
     const struct {
@@ -232,6 +232,7 @@ TEST(CommandLine, QtsOwnOptionsAreLeftToQt)
         {{"--bogus", "-style", "Fusion", "file.daxdat"}, {"--bogus", "file.daxdat"}},
         {{"-platform=offscreen", "-bogus", "-", "--"}, {"-platform=offscreen", "-bogus", "-", "--"}},
         {{"-reverse", "-style"}, {"-style"}},
+        {{"-platform", "", "-style", "Fusion"}, {"-platform", ""}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(daxcli::WithoutQtOptions(c.args), c.rest) << testing::PrintToString(c.args);

@@ -82,8 +82,11 @@ std::optional<int> StartReportWindows(std::optional<TrpPdfFilePrinterMode> pdfFi
 int WrongArguments(const char* name, std::string_view mistake = {});
 
 // NAME=VALUE, repeatable, each kept whole; a value without a name before its '=' is the mistake
-// "<option>: expected <shape>, got "<value>"".
-daxcli::Option Assignments(std::string option, std::string shape, QStringList& target);
+// "<option>: expected <shape>, got "<value>"", and so is one with nothing after it where the
+// value is needed (NAME=FILE: an empty name names no file).
+enum class AssignedValue { MayBeEmpty, Needed };
+daxcli::Option Assignments(std::string option, std::string shape, QStringList& target,
+                           AssignedValue value = AssignedValue::MayBeEmpty);
 // The texts such an option kept, each split at its first '=' into NAME and VALUE.
 std::vector<std::pair<QString, QString>> SplitAssignments(const QStringList& assignments);
 

@@ -74,7 +74,7 @@ int RunPrepare(const QStringList& arguments)
     QStringList allowedFolders;
     int32_t timeLimit = kDefaultRunTimeLimitSeconds;
     const daxcli::Option options[] = {
-        Assignments("--csv", "NAME=FILE", csvTexts),
+        Assignments("--csv", "NAME=FILE", csvTexts, AssignedValue::Needed),
         Assignments("--var", "NAME=VALUE", variableTexts),
         daxcli::Flag("--cancel-dialogs", cancelDialogs),
         daxcli::Texts("--allow-files", allowedFolders),

@@ -47,7 +47,7 @@ std::optional<int> Parse(const QStringList& arguments, Options& options)
     QStringList csvTexts;
     QString find;
     const daxcli::Option table[] = {
-        Assignments("--csv", "NAME=FILE", csvTexts),
+        Assignments("--csv", "NAME=FILE", csvTexts, AssignedValue::Needed),
         daxcli::Real("--zoom", 0, 100, zoom, daxcli::LowBound::Excluded),
         daxcli::Flag("--page-width", pageWidth),
         daxcli::Flag("--whole-page", wholePage),
