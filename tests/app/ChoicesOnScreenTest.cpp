@@ -102,10 +102,6 @@ private:
     QHash<int, int> counts_;
 };
 
-// How long the display may take to place a window and hand the program its input: on two cores
-// beside busy ones a window just shown took past ten seconds. Only a failing row waits this long.
-constexpr std::chrono::seconds kDisplayPatience{60};
-
 // The person at the display: each input returns once the program has it.
 class Person {
 public:
@@ -121,7 +117,7 @@ public:
             const QPoint global = widget->mapToGlobal(at.value_or(widget->rect().center()));
             input_.MoveTo(global.x(), global.y());
             return widget->underMouse();
-        }, kDisplayPatience)) << "the pointer never came over " << widget->objectName().toStdString();
+        })) << "the pointer never came over " << widget->objectName().toStdString();
         Await(QEvent::MouseButtonRelease, [&] { input_.Click(); });
     }
     // A click that reaches no widget (a window behind a modal one, the world outside an open
@@ -159,7 +155,7 @@ private:
     {
         const int before = deliveries_.Count(type);
         send();
-        EXPECT_TRUE(apptest::WaitFor([&] { return deliveries_.Count(type) > before; }, kDisplayPatience))
+        EXPECT_TRUE(apptest::WaitFor([&] { return deliveries_.Count(type) > before; }))
             << "the display's input (an event of type " << static_cast<int>(type) << ") did not reach the program";
     }
 
