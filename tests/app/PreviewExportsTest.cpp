@@ -243,6 +243,27 @@ void AnswerReportWindows(ExportingUser& user, int& previews, std::function<void(
     };
 }
 
+
+// The person exports the preview's report as a workbook: "Книга XLSX" of its export menu, then OK
+// in the options window; any other window is a failure.
+void ExportsAWorkbook(ExportingUser& user)
+{
+    user.OnModal = [](QObject& window, const QString&) {
+        if (auto* preview = dynamic_cast<TrpPreviewForm*>(&window)) {
+            preview->show();
+            QApplication::processEvents();
+            for (QAction* item : Child<QMenu>(*preview, "ExportPopup")->actions())
+                if (item->text().startsWith(QStringLiteral("Книга XLSX")))
+                    item->trigger();
+            return int(mrNone);
+        }
+        if (auto* dialog = dynamic_cast<TrpExportDialog*>(&window))
+            return ClickOk(*dialog);
+        ADD_FAILURE() << "unexpected window " << window.objectName().toStdString();
+        return int(mrCancel);
+    };
+}
+
 } // namespace
 
 TEST(PreviewExports, EveryExportOfTheProgramsPreviewWritesAFileThatOpens)
@@ -393,20 +414,7 @@ TEST(PreviewExports, TextsTheWorkbookCannotHoldAreSaidInABox)
         SCOPED_TRACE(c.truncate ? "texts cut at 900" : "texts whole");
         exports.Xls.TruncateLongTexts = c.truncate;
         ExportingUser user(folder.path());
-        user.OnModal = [&](QObject& window, const QString&) {
-            if (auto* preview = dynamic_cast<TrpPreviewForm*>(&window)) {
-                preview->show();
-                QApplication::processEvents();
-                for (QAction* item : Child<QMenu>(*preview, "ExportPopup")->actions())
-                    if (item->text().startsWith(QStringLiteral("Книга XLSX")))
-                        item->trigger();
-                return int(mrNone);
-            }
-            if (auto* dialog = dynamic_cast<TrpExportDialog*>(&window))
-                return ClickOk(*dialog);
-            ADD_FAILURE() << "unexpected window " << window.objectName().toStdString();
-            return int(mrCancel);
-        };
+        ExportsAWorkbook(user);
         TrpReport report;
         report.PreviewPages()->LoadFromFile(zp3, true);
         report.ShowPreparedReport();
@@ -522,20 +530,7 @@ TEST(PreviewExports, EveryRoadThatWritesAWorkbookSaysWhatItCouldNotHold)
         for (const Cause& c : causes) {
             ExportingUser user(folder.path());
             user.nextFile = folder.filePath(QString::fromLatin1(c.file) + QStringLiteral(".tools.xlsx"));
-            user.OnModal = [&](QObject& window, const QString&) {
-                if (auto* preview = dynamic_cast<TrpPreviewForm*>(&window)) {
-                    preview->show();
-                    QApplication::processEvents();
-                    for (QAction* item : Child<QMenu>(*preview, "ExportPopup")->actions())
-                        if (item->text().startsWith(QStringLiteral("Книга XLSX")))
-                            item->trigger();
-                    return int(mrNone);
-                }
-                if (auto* dialog = dynamic_cast<TrpExportDialog*>(&window))
-                    return ClickOk(*dialog);
-                ADD_FAILURE() << "unexpected window " << window.objectName().toStdString();
-                return int(mrCancel);
-            };
+            ExportsAWorkbook(user);
             TrpReport report;
             report.PreviewPages()->LoadFromFile(folder.filePath(QString::fromLatin1(c.file)), true);
             report.ShowPreparedReport();
