@@ -72,7 +72,7 @@ inline std::string LongPictureDigest(const QByteArray& kind, const QByteArray& s
 inline std::string PictureInFile(const std::string& path, bool prepared = false)
 {
     static const char* const kScript = R"py(
-import hashlib, mmap, re, sys
+import binascii, hashlib, mmap, re, sys
 with open(sys.argv[1], 'rb') as f:
     m = mmap.mmap(f.fileno(), 0, access=mmap.ACCESS_READ)
     prepared = sys.argv[2] == 'prepared'
@@ -110,9 +110,15 @@ with open(sys.argv[1], 'rb') as f:
             if kind and omitted:
                 print(kind.group(1), omitted.group(1), 'kind and length only'); sys.exit(0)
         print('none'); sys.exit(0)
+    # The digits straight from the file's bytes (a text made of them first took most of the
+    # time); only digits broken by blanks, which the stricter reader refuses, go the long way.
     digest = hashlib.sha256()
     for pos in range(start, end, 1 << 24):
-        digest.update(bytes.fromhex(m[pos:min(end, pos + (1 << 24))].decode()))
+        digits = m[pos:min(end, pos + (1 << 24))]
+        try:
+            digest.update(binascii.unhexlify(digits))
+        except binascii.Error:
+            digest.update(bytes.fromhex(digits.decode()))
     print(label + str(size), digest.hexdigest())
 )py";
     std::string output;
