@@ -122,7 +122,7 @@ with open(sys.argv[1], 'rb') as f:
     print(label + str(size), digest.hexdigest())
 )py";
     std::string output;
-    const int status = RunCommand("python3 - '" + path + "' " + (prepared ? "prepared" : "report") + " <<'EOF'\n" +
+    const int status = RunCommand("/usr/bin/python3 - '" + path + "' " + (prepared ? "prepared" : "report") + " <<'EOF'\n" +
                                       std::string(kScript) + "\nEOF\n",
                                   output);
     EXPECT_EQ(status, 0) << output;

@@ -99,7 +99,7 @@ for line in open(sys.argv[1]):
     print(format(fixed, 'f'))
 )";
     std::string output;
-    ASSERT_EQ(testsupport::RunCommand("python3 '" + scriptName + "' '" + inputName + "'", output), 0) << output;
+    ASSERT_EQ(testsupport::RunCommand("/usr/bin/python3 '" + scriptName + "' '" + inputName + "'", output), 0) << output;
     std::istringstream lines(output);
     std::string expected;
     for (const auto& [value, decimals] : cases) {

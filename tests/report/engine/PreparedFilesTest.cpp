@@ -443,7 +443,7 @@ TEST(PreparedFiles, PythonReadsEveryFixture)
         SCOPED_TRACE(fixture.file);
         ASSERT_TRUE(files.contains(QString::fromLatin1(fixture.file)));
         const ProgramRun run = RunProgram(
-            {"python3", "-c",
+            {"/usr/bin/python3", "-c",
              std::string("import sys, xml.etree.ElementTree as E\n"
                          "root = E.parse(sys.argv[1]).getroot()\n"
                          "pages = root.find('previewpages')\n"

@@ -122,7 +122,7 @@ TEST_P(ReportFixtures, PythonReadsThem)
     const Fixture& fixture = GetParam();
     const QString in = kReports + QString::fromLatin1(fixture.File);
     const ProgramRun run = RunProgram(
-        {"python3", "-c",
+        {"/usr/bin/python3", "-c",
          "import sys, xml.etree.ElementTree as E\n"
          "root = E.parse(sys.argv[1]).getroot()\n"
          "print(root.tag, root.attrib['Version'], root[0].tag, root[0].attrib['Name'])",

@@ -75,7 +75,7 @@ TEST(StreamCRC32, AgreesWithPython)
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     file.write(bytes);
     std::string output;
-    ASSERT_EQ(testsupport::RunCommand("python3 -c \"import sys, zlib; print('%08X' % zlib.crc32(open(sys.argv[1], 'rb').read()))\" '" +
+    ASSERT_EQ(testsupport::RunCommand("/usr/bin/python3 -c \"import sys, zlib; print('%08X' % zlib.crc32(open(sys.argv[1], 'rb').read()))\" '" +
                                           fileName.toStdString() + "'",
                                       output),
               0)

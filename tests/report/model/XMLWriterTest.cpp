@@ -82,7 +82,7 @@ QJsonArray PythonReads(const QString& fileName)
         return {};
     file.close();
     std::string output;
-    const int status = testsupport::RunCommand("python3 '" + script.toStdString() + "' '" + fileName.toStdString() + "'", output);
+    const int status = testsupport::RunCommand("/usr/bin/python3 '" + script.toStdString() + "' '" + fileName.toStdString() + "'", output);
     EXPECT_EQ(status, 0) << output;
     return QJsonDocument::fromJson(QByteArray::fromStdString(output)).array();
 }
