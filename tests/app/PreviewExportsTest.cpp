@@ -151,6 +151,31 @@ std::string Quote(const QString& path)
     return "'" + path.toStdString() + "'";
 }
 
+// What openpyxl reads of each of several workbooks (dump_xlsx.py), in the order given, from one
+// run for all of them: most of a run is Python starting and loading openpyxl. None when the
+// run failed, which is said.
+std::vector<QJsonObject> DumpedWorkbooks(const QStringList& files)
+{
+    std::string command = "/usr/bin/python3 " + Quote(kTools + QStringLiteral("/dump_xlsx.py"));
+    for (const QString& file : files)
+        command += " " + Quote(file);
+    const std::string dump = Outcome(command);
+    if (dump.rfind("0:", 0) != 0) {
+        ADD_FAILURE() << dump;
+        return {};
+    }
+    // One file's dump stands alone; several are an object of the dumps by their file's name.
+    const QJsonObject read = QJsonDocument::fromJson(QByteArray::fromStdString(dump.substr(2))).object();
+    if (files.size() == 1)
+        return {read};
+    std::vector<QJsonObject> workbooks;
+    for (const QString& file : files) {
+        EXPECT_TRUE(read.contains(file)) << file.toStdString() << ": not dumped";
+        workbooks.push_back(read.value(file).toObject());
+    }
+    return workbooks;
+}
+
 QByteArray Bytes(const QString& path)
 {
     QFile file(path);
@@ -1796,12 +1821,11 @@ TEST(PreviewExports, SpreadsheetPagesBeginWithTheirOwnFirstRow)
 
     ASSERT_EQ(previews, 1) << program.prompts.errors.size();
     ASSERT_EQ(user.files.size(), cases.size());
+    const std::vector<QJsonObject> workbooks = DumpedWorkbooks(user.files);
+    ASSERT_EQ(workbooks.size(), cases.size());
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(QStringLiteral("\"%1\" %2").arg(cases[i].pages).arg(cases[i].continuous).toStdString());
-        const std::string dump =
-            Outcome("/usr/bin/python3 " + Quote(kTools + QStringLiteral("/dump_xlsx.py")) + " " + Quote(user.files[i]));
-        ASSERT_EQ(dump.rfind("0:", 0), 0u) << dump;
-        const QJsonObject workbook = QJsonDocument::fromJson(QByteArray::fromStdString(dump.substr(2))).object();
+        const QJsonObject& workbook = workbooks[i];
         const QJsonObject cells = workbook.value(QStringLiteral("cells")).toObject();
         const auto first = [&cells](int row) { // 1-based
             return cells.value(QStringLiteral("A%1").arg(row)).toObject().value(QStringLiteral("value")).toString();
@@ -1933,13 +1957,8 @@ TEST(PreviewExports, TheSpreadsheetWrittenUnderARussianLocaleReadsAsUnderTheCLoc
 
     ASSERT_EQ(previews, 1) << program.prompts.errors.size();
     ASSERT_EQ(user.files.size(), 2) << user.files.join(u'\n').toStdString();
-    QJsonObject workbooks[2];
-    for (int i = 0; i < 2; ++i) {
-        const std::string dump =
-            Outcome("/usr/bin/python3 " + Quote(kTools + QStringLiteral("/dump_xlsx.py")) + " " + Quote(user.files[i]));
-        ASSERT_EQ(dump.rfind("0:", 0), 0u) << dump;
-        workbooks[i] = QJsonDocument::fromJson(QByteArray::fromStdString(dump.substr(2))).object();
-    }
+    const std::vector<QJsonObject> workbooks = DumpedWorkbooks(user.files);
+    ASSERT_EQ(workbooks.size(), 2u);
     const QJsonObject& workbook = workbooks[0];
     for (const QString& key : workbook.keys())
         EXPECT_TRUE(workbook.value(key) == workbooks[1].value(key)) << key.toStdString() << " differs";
