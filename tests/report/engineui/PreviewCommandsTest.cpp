@@ -44,6 +44,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -351,6 +352,18 @@ std::vector<RoadPicture> RoadPictures()
              return GreyRoadPhotograph(7).convertToFormat(QImage::Format_Indexed8, greys);
          },
          8, 3, "gray 1 jpeg", "gray 1 jpeg", true},
+        // Grey levels with an alpha that fades across the picture: a soft mask beside the image.
+        {"transparent greyscale photograph",
+         [] {
+             QImage faded = GreyRoadPhotograph(9).convertToFormat(QImage::Format_ARGB32);
+             for (int y = 0; y < faded.height(); ++y) {
+                 auto* line = reinterpret_cast<QRgb*>(faded.scanLine(y));
+                 for (int x = 0; x < faded.width(); ++x)
+                     line[x] = qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), 255 - 128 * x / faded.width());
+             }
+             return faded;
+         },
+         8, 6, "gray 1 jpeg", "gray 1 jpeg", true},
         // Every pixel kept on paper; 4:4:4 in the export.
         {"chart", [] { return testsupport::Chart(QSize(kRoadPictureWidth, kRoadPictureHeight), false); }, 8, 2, "rgb 3 jpeg",
          "rgb 3 image"},
@@ -424,6 +437,16 @@ double GreyDifference(const std::string& pdf, int page, const QImage& stored, co
     return sum / (double(taken.width()) * taken.height());
 }
 
+// The picture as it shows on white paper: the export draws it so, over the view's white.
+QImage OnWhite(const QImage& picture)
+{
+    QImage shown(picture.size(), QImage::Format_RGB32);
+    shown.fill(Qt::white);
+    QPainter painter(&shown);
+    painter.drawImage(0, 0, picture);
+    return shown;
+}
+
 class PicturesOnEveryRoad : public testsupport::UnderLocale {};
 
 } // namespace
@@ -432,8 +455,9 @@ class PicturesOnEveryRoad : public testsupport::UnderLocale {};
 // photographs, a greyscale one (8 or 16 bits a channel, or grey levels in a palette) as its
 // brightness alone, a one-channel JPEG, in the PDF export, printed by `rptool print --pdf` and
 // through the preview's print dialog into "Файл PDF" alike (paper wrote its three channels,
-// up to three times the bytes); a chart keeps every pixel on paper. pdfimages lists each
-// image, qpdf finds each file whole, and the grey pictures read back as the pixels given.
+// up to three times the bytes), a transparent one with its soft mask beside it; a chart keeps
+// every pixel on paper. pdfimages lists each image, qpdf finds each file whole, and the grey
+// pictures read back as the pixels given (the export's as they show on white).
 TEST_P(PicturesOnEveryRoad, GreyscalePhotographsAreOneChannelJpegsOnPaperAsInTheExport)
 {
     const std::vector<RoadPicture> pictures = RoadPictures();
@@ -496,7 +520,7 @@ TEST_P(PicturesOnEveryRoad, GreyscalePhotographsAreOneChannelJpegsOnPaperAsInThe
             EXPECT_LE(GreyDifference(path(road) + ".pdf", page, picture.stored(), folder.path()), 2.0) << road;
         }
         if (picture.grey) {
-            EXPECT_LE(GreyDifference(path("export") + ".pdf", page, picture.stored(), folder.path()), 2.0);
+            EXPECT_LE(GreyDifference(path("export") + ".pdf", page, OnWhite(picture.stored()), folder.path()), 2.0);
         }
     }
 }
