@@ -4,16 +4,20 @@
 
 #include "report/core/OutputFiles.h"
 #include "report/core/PdfPageUnit.h"
+#include "report/core/gui/DeviceImages.h"
 #include "report/core/gui/DerivedFaces.h"
 #include "report/model/rpRes.h"
 #include "report/model/rpStreams.h"
 
 #include "platform/Files.h"
 
+#include <QBuffer>
+#include <QImageWriter>
 #include <QPageSize>
 #include <QPdfWriter>
 
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,7 +51,71 @@ std::string ReadFileAt(int fd, uint64_t offset, size_t count)
     return bytes;
 }
 
+// The quality Qt's engine writes a colour photograph's JPEG at: a grey one looks as good.
+constexpr int kPhotographQuality = 94;
+
+// The brightness of a picture whose every pixel is grey, as a one-channel JPEG; empty when it
+// cannot be written.
+QByteArray GreyJpeg(const QImage& image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    QImage grey(rgb.size(), QImage::Format_Grayscale8);
+    if (rgb.isNull() || grey.isNull())
+        return {};
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        uchar* to = grey.scanLine(y);
+        for (int x = 0; x < rgb.width(); ++x)
+            to[x] = uchar(qRed(from[x]));
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(kPhotographQuality);
+    return writer.write(grey) ? jpeg : QByteArray();
+}
+
 } // namespace
+
+// Greyscale photographs written as their brightness alone: the image object Qt's engine writes
+// for one (a JPEG of three channels) is held back as it is written and goes to the file with a
+// one-channel JPEG in its place; the file's cross-reference table is moved to match when the
+// job ends.
+class TrpPdfGreyPhotographs : public TrpGreyPhotographs {
+public:
+    explicit TrpPdfGreyPhotographs(TrpRecordingDevice& device) : device_(device) {}
+
+    void Before(const QImage& image) override
+    {
+        image_ = image;
+        device_.Hold();
+    }
+
+    void After() override
+    {
+        const QImage image = std::exchange(image_, QImage());
+        const QByteArray held = device_.Held();
+        const PdfRgbJpeg found = RgbJpegImageIn(held);
+        QByteArray jpeg;
+        try {
+            if (found.DataFrom >= 0)
+                jpeg = GreyJpeg(image);
+        } catch (const std::bad_alloc&) {
+            // Told as a drawing ends, however it ends: the engine's own object is written.
+        }
+        if (jpeg.isEmpty()) {
+            device_.PutHeld(held, {});
+            return;
+        }
+        const PdfGreyJpeg grey = WithGreyJpeg(held, found, jpeg);
+        device_.PutHeld(grey.Bytes, grey.Moves);
+    }
+
+private:
+    TrpRecordingDevice& device_;
+    QImage image_;
+};
 
 bool PdfFileIsWhole(int fd, uint64_t size)
 {
@@ -175,6 +243,8 @@ void TrpPdfFilePrinter::BeginDoc()
     writer_->setResolution(kPdfPrinterDpi);
     writer_->setTitle(Title.isEmpty() ? QString::fromLatin1(kDefaultJobTitle) : Title);
     writer_->setCreator(QStringLiteral("DaxConfig"));
+    greys_ = std::make_unique<TrpPdfGreyPhotographs>(*device_);
+    SetGreyPhotographsOf(writer_.get(), greys_.get());
     sheetsWritten_ = 0;
     sheetUnits_.clear();
     pagesInUnits_.clear();
@@ -252,12 +322,16 @@ void TrpPdfFilePrinter::Abort()
 void TrpPdfFilePrinter::Finish(bool keep)
 {
     pageOpen_ = false;
-    // The writer writes the file's fonts, text maps and trailer when it ends.
+    // The writer writes the file's fonts, text maps and trailer when it ends: held, to be
+    // written with its offsets where the file has them.
     if (device_ != nullptr)
-        device_->Record();
+        device_->Hold();
     if (ownCanvas_->isActive())
         ownCanvas_->end();
+    if (writer_ != nullptr)
+        SetGreyPhotographsOf(writer_.get(), nullptr);
     writer_.reset();
+    greys_.reset();
     std::unique_ptr<CheckedSaveFile> file = std::move(file_);
     const std::unique_ptr<TrpRecordingDevice> device = std::move(device_); // into file: goes first
     printing_ = false;
@@ -269,7 +343,13 @@ void TrpPdfFilePrinter::Finish(bool keep)
     // Letters past the basic plane read as themselves, and sheets past what readers take keep
     // their printed size in a unit of their own (a refused write is raised by the commit).
     if (device != nullptr) {
-        const QByteArray& tail = device->Recorded();
+        QByteArray tail = device->Held();
+        if (device->Moved())
+            tail = WithOffsetsMoved(tail, [&device](qint64 offset) { return device->InFile(offset); });
+        if (tail.isEmpty())
+            throw platform::Exception(
+                FormatResource(GetResourcesInstance().Get(u"prPdfGreyPhotographs"), {Variant(FileName)}).toStdString());
+        device->PutHeld(tail, {});
         PdfObjects objects = TextMapsObjects(tail, PrintedPrivateReadings());
         // The last sheet's page is in the tail.
         if (!sheetUnits_.empty() && sheetUnits_.back() != 1)

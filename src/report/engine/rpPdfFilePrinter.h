@@ -7,7 +7,8 @@
 // place only when the job ends, so a failed or stopped job leaves an earlier file whole; letters
 // past the basic plane get their text in the file's text maps then (rpPdfTextMaps.h). A PDF
 // has no copies: the printer makes none, and printing draws a sheet of several copies that
-// many times.
+// many times. A greyscale photograph is written as its brightness alone, a one-channel JPEG, as
+// the PDF export writes it (Qt's engine would write its three channels).
 
 #include "rpPrinter.h"
 
@@ -21,6 +22,7 @@
 class QPdfWriter;
 class CheckedSaveFile;
 class TrpRecordingDevice;
+class TrpPdfGreyPhotographs;
 
 // Whether the PDF file open at `fd`, of `size` bytes, as Qt's PDF engine writes one, holds
 // all it says it does: it ends with its trailer and the engine's last line ("%%EOF" and its line
@@ -67,6 +69,7 @@ private:
     std::unique_ptr<CheckedSaveFile> file_;
     std::unique_ptr<TrpRecordingDevice> device_; // the writer's, into file_
     std::unique_ptr<QPdfWriter> writer_;
+    std::unique_ptr<TrpPdfGreyPhotographs> greys_; // into device_, for writer_
     int32_t sheetsWritten_ = 0;
     bool pageOpen_ = false;
     int unit_ = 1;                                                    // of the paper set now

@@ -3,6 +3,8 @@
 #include <QByteArrayView>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -219,7 +221,121 @@ QByteArray PdfUpdate(const QByteArray& tail, qint64 tailStart, const PdfObjects&
     return update;
 }
 
+PdfRgbJpeg RgbJpegImageIn(const QByteArray& written)
+{
+    // "N 0 obj\n<<\n/Type /XObject\n/Subtype /Image\n ... /Length L 0 R\n ... /Filter /DCTDecode\n>>\nstream\n",
+    // the JPEG, "\nendstream\nendobj\nL 0 obj\n" and the JPEG's length.
+    static const QRegularExpression length(QStringLiteral("/Length (\\d+) 0 R\n"));
+    for (qsizetype at = written.indexOf("/Subtype /Image\n"); at >= 0; at = written.indexOf("/Subtype /Image\n", at + 1)) {
+        const qsizetype end = written.indexOf(">>\nstream\n", at);
+        if (end < 0)
+            break;
+        const QByteArray dictionary = written.mid(at, end - at);
+        const QRegularExpressionMatch lengthRef = length.match(QString::fromLatin1(dictionary));
+        if (!dictionary.contains("/Filter /DCTDecode\n") || !dictionary.contains("/ColorSpace /DeviceRGB\n") || !lengthRef.hasMatch())
+            continue;
+        PdfRgbJpeg found;
+        found.ColourSpace = at + dictionary.indexOf("/ColorSpace /DeviceRGB\n") + 12;
+        found.DataFrom = end + 10;
+        const QByteArray close = "\nendstream\nendobj\n" + lengthRef.captured(1).toLatin1() + " 0 obj\n";
+        const qsizetype closed = written.indexOf(close, found.DataFrom);
+        if (closed < 0)
+            return {};
+        found.DataTo = closed;
+        found.LengthFrom = closed + close.size();
+        found.LengthTo = found.LengthFrom;
+        while (found.LengthTo < written.size() && written[found.LengthTo] >= '0' && written[found.LengthTo] <= '9')
+            ++found.LengthTo;
+        bool ok = false;
+        const qlonglong bytes = written.mid(found.LengthFrom, found.LengthTo - found.LengthFrom).toLongLong(&ok);
+        if (!ok || bytes != found.DataTo - found.DataFrom || !written.mid(found.LengthTo).startsWith("\nendobj\n"))
+            return {};
+        return found;
+    }
+    return {};
+}
+
+PdfGreyJpeg WithGreyJpeg(const QByteArray& written, const PdfRgbJpeg& found, const QByteArray& jpeg)
+{
+    PdfGreyJpeg out;
+    out.Bytes = written.left(found.ColourSpace) + "/DeviceGray" +
+                written.mid(found.ColourSpace + 10, found.DataFrom - found.ColourSpace - 10) + jpeg;
+    // The length object after the image stands where the JPEG in its place ends.
+    out.Moves.emplace_back(found.DataTo, out.Bytes.size() - found.DataTo);
+    out.Bytes += written.mid(found.DataTo, found.LengthFrom - found.DataTo) + QByteArray::number(jpeg.size());
+    out.Bytes += written.mid(found.LengthTo);
+    out.Moves.emplace_back(written.size(), out.Bytes.size() - written.size());
+    return out;
+}
+
+QByteArray WithOffsetsMoved(const QByteArray& tail, const std::function<qint64(qint64)>& inFile)
+{
+    constexpr qsizetype kEntryBytes = 20; // "0000000123 00000 n \n"
+    const qsizetype table = tail.startsWith("xref\n") ? 0 : tail.lastIndexOf("\nxref\n") + 1;
+    const qsizetype startxref = tail.lastIndexOf("startxref\n");
+    if (table <= 0 && !tail.startsWith("xref\n"))
+        return {};
+    if (startxref < table)
+        return {};
+    const qsizetype countAt = table + 5;
+    const qsizetype countEnd = tail.indexOf('\n', countAt);
+    const QList<QByteArray> section = tail.mid(countAt, countEnd - countAt).trimmed().split(' ');
+    bool ok = section.size() == 2 && section[0] == "0";
+    const qsizetype count = ok ? section[1].toLongLong(&ok) : 0;
+    const qsizetype entries = countEnd + 1;
+    if (!ok || count <= 0 || entries + count * kEntryBytes > startxref)
+        return {};
+    QByteArray moved = tail;
+    for (qsizetype i = 0; i < count; ++i) {
+        const qsizetype entry = entries + i * kEntryBytes;
+        if (tail[entry + 17] != 'n')
+            continue;
+        const qint64 offset = tail.mid(entry, 10).toLongLong(&ok);
+        if (!ok)
+            return {};
+        moved.replace(entry, 10, QByteArray::number(inFile(offset)).rightJustified(10, '0'));
+    }
+    const qsizetype numberAt = startxref + 10;
+    const qsizetype numberEnd = tail.indexOf('\n', numberAt);
+    const qint64 xref = tail.mid(numberAt, numberEnd - numberAt).trimmed().toLongLong(&ok);
+    if (!ok || numberEnd < 0)
+        return {};
+    return moved.left(numberAt) + QByteArray::number(inFile(xref)) + moved.mid(numberEnd);
+}
+
 TrpRecordingDevice::TrpRecordingDevice(QIODevice* target) : target_(target) {}
+
+void TrpRecordingDevice::Hold()
+{
+    holding_ = true;
+    held_.clear();
+    heldFrom_ = engineWritten_;
+}
+
+bool TrpRecordingDevice::PutHeld(const QByteArray& bytes, const std::vector<std::pair<qsizetype, qsizetype>>& moves)
+{
+    const qint64 before = moves_.empty() ? 0 : moves_.back().second;
+    for (const auto& [from, by] : moves)
+        if (by != 0 || !moves_.empty())
+            moves_.emplace_back(heldFrom_ + from, before + by);
+    holding_ = false;
+    const qint64 done = target_->write(bytes);
+    if (done > 0) {
+        written_ += done;
+        if (recording_)
+            recorded_.append(bytes.constData(), done);
+    }
+    held_.clear();
+    return done == bytes.size();
+}
+
+qint64 TrpRecordingDevice::InFile(qint64 offset) const
+{
+    // The moves are in the order of the engine's bytes.
+    const auto after = std::upper_bound(moves_.begin(), moves_.end(), offset,
+                                        [](qint64 at, const std::pair<qint64, qint64>& move) { return at < move.first; });
+    return after == moves_.begin() ? offset : offset + std::prev(after)->second;
+}
 
 void TrpRecordingDevice::Record()
 {
@@ -235,6 +351,11 @@ void TrpRecordingDevice::StopRecording()
 
 qint64 TrpRecordingDevice::writeData(const char* data, qint64 length)
 {
+    engineWritten_ += length;
+    if (holding_) {
+        held_.append(data, length);
+        return length;
+    }
     const qint64 done = target_->write(data, length);
     if (done > 0) {
         written_ += done;

@@ -7,11 +7,13 @@
 // such a glyph a private character of their own (PrintedPrivateReadings); once the
 // job's file is written, the PDF-file printer adds an update to it that gives the text maps of
 // those faces the characters they stand for. Only what Qt's engine writes is read here: its
-// fonts' dictionaries, their text map streams (never compressed) and its trailer.
+// fonts' dictionaries, their text map streams (never compressed), its image objects, its
+// cross-reference table and its trailer.
 
 #include <QByteArray>
 #include <QIODevice>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -52,9 +54,38 @@ QByteArray CatalogOfVersion(const QByteArray& head, const QByteArray& tail, cons
 // object or the tail is not one Qt's engine writes.
 QByteArray PdfUpdate(const QByteArray& tail, qint64 tailStart, const PdfObjects& objects);
 
+// Where the bytes Qt's engine wrote for one drawing hold the image object of a JPEG in three
+// channels (/DeviceRGB, /DCTDecode) and its length object after it: the colour space named, the
+// JPEG's bytes, and the length object's number. None when they hold no such object.
+struct PdfRgbJpeg {
+    qsizetype ColourSpace = -1; // of "/DeviceRGB" in the image's dictionary
+    qsizetype DataFrom = -1;    // the JPEG's bytes
+    qsizetype DataTo = -1;
+    qsizetype LengthFrom = -1;  // the length object's number (its digits)
+    qsizetype LengthTo = -1;
+};
+PdfRgbJpeg RgbJpegImageIn(const QByteArray& written);
+
+// Bytes put in place of others, and where that moves the bytes after: from which of the bytes
+// they replace on (a count of them), by how many bytes in all from there.
+struct PdfGreyJpeg {
+    QByteArray Bytes;
+    std::vector<std::pair<qsizetype, qsizetype>> Moves;
+};
+
+// The bytes `written` with the image `found` holds made the one-channel JPEG `jpeg` (/DeviceGray),
+// its length object saying its length.
+PdfGreyJpeg WithGreyJpeg(const QByteArray& written, const PdfRgbJpeg& found, const QByteArray& jpeg);
+
+// The tail Qt's engine wrote (its cross-reference table and trailer among it), its table's and
+// startxref's offsets each taken where `inFile` puts it: the engine counts the bytes it wrote,
+// and the file holds other bytes in place of some. Empty when the tail is not one the engine writes.
+QByteArray WithOffsetsMoved(const QByteArray& tail, const std::function<qint64(qint64)>& inFile);
+
 // A device that writes through to another and keeps what is written while it records: the
 // PDF-file printer's writer writes into it, and the tail of the job's file is what the writer
-// writes when it ends.
+// writes when it ends. What it holds back is written later, as it is or with other bytes in
+// place of some: the engine counts what it wrote, the file holds what was put in its place.
 class TrpRecordingDevice : public QIODevice {
 public:
     explicit TrpRecordingDevice(QIODevice* target);
@@ -67,6 +98,18 @@ public:
     // Bytes written through so far.
     qint64 Written() const { return written_; }
 
+    // What is written from now on is held back (counted as written) until PutHeld.
+    void Hold();
+    bool Holding() const { return holding_; }
+    const QByteArray& Held() const { return held_; }
+    // Writes `bytes` in place of what was held, which moves the bytes after as `moves` says (from
+    // which of the held bytes on, by how many bytes in all; WithGreyJpeg). False when the target
+    // refused them.
+    bool PutHeld(const QByteArray& bytes, const std::vector<std::pair<qsizetype, qsizetype>>& moves);
+    // Where a byte the engine wrote `offset` bytes into its file stands in the file.
+    qint64 InFile(qint64 offset) const;
+    bool Moved() const { return !moves_.empty(); }
+
 protected:
     qint64 readData(char*, qint64) override { return -1; }
     qint64 writeData(const char* data, qint64 length) override;
@@ -74,6 +117,13 @@ protected:
 private:
     QIODevice* target_;
     QByteArray recorded_;
+    QByteArray held_;
     qint64 written_ = 0;
+    qint64 engineWritten_ = 0; // bytes the engine wrote, held ones among them
+    qint64 heldFrom_ = 0;      // where the engine's held bytes begin, in its count
+    // Where bytes put in place of others move the engine's bytes after them: from which of them
+    // on (in its count), and by how many bytes in all from there.
+    std::vector<std::pair<qint64, qint64>> moves_;
     bool recording_ = false;
+    bool holding_ = false;
 };

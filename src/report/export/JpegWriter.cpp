@@ -56,6 +56,8 @@ bool Compress(const uchar* pixels, qsizetype bytesPerLine, int width, int height
     info.input_components = 4;
     info.in_color_space = kRgb32;
     jpeg_set_defaults(&info);
+    if (colour == JpegColour::Grey)
+        jpeg_set_colorspace(&info, JCS_GRAYSCALE);
     if (quality > 0)
         jpeg_set_quality(&info, quality, TRUE);
     // The defaults sample the brightness 2 x 2 against the colour (4:2:0). For full colour
@@ -80,7 +82,9 @@ bool Compress(const uchar* pixels, qsizetype bytesPerLine, int width, int height
 
 JpegColour JpegColourFor(const QImage& image)
 {
-    return LooksLikeAPhotograph(image) ? JpegColour::Halved : JpegColour::Full;
+    if (!LooksLikeAPhotograph(image))
+        return JpegColour::Full;
+    return image.allGray() ? JpegColour::Grey : JpegColour::Halved;
 }
 
 QByteArray EncodeJpeg(const QImage& image, int quality)

@@ -608,7 +608,11 @@ void TrpPDFExport::ExportPicture(TrpView& view)
 size_t TrpPDFExport::WriteImageObject(const QImage& image, int quality, const QByteArray& mask, const QRect& judged)
 {
     const bool part = !judged.isEmpty() && judged != image.rect();
-    const QByteArray jpeg = EncodeJpeg(image, quality, JpegColourFor(part ? image.copy(judged) : image));
+    JpegColour colour = JpegColourFor(part ? image.copy(judged) : image);
+    // A grey photograph beside a coloured background in one bitmap keeps the colour.
+    if (colour == JpegColour::Grey && part && !image.allGray())
+        colour = JpegColour::Halved;
+    const QByteArray jpeg = EncodeJpeg(image, quality, colour);
     // The soft mask deflated whatever the content streams are, as the picture's colours are
     // compressed whatever they are.
     const QByteArray packedMask = mask.isEmpty() ? QByteArray() : Deflate(mask);
@@ -656,7 +660,7 @@ size_t TrpPDFExport::WriteImageObject(const QImage& image, int quality, const QB
     }
     const int o = UpdateXRef();
     FXObjects.push_back(XObject{o, hash});
-    head(o, "/DeviceRGB", "/DCTDecode");
+    head(o, colour == JpegColour::Grey ? "/DeviceGray" : "/DeviceRGB", "/DCTDecode");
     if (maskObject != 0)
         Line("/SMask " + Ref(maskObject));
     stream(Crypted(jpeg, o));

@@ -3,11 +3,16 @@
 // view where it was; the built-in PDF-file printer asks for its file; editing a page hands the
 // designer the page as printed and takes back every object; the window's size and place.
 
+#include "ChartImages.h"
 #include "EngineTestSupport.h"
+#include "ExportFixtures.h"
 #include "ListReportRun.h"
 #include "RecordingPrinter.h"
 #include "StandInDesigner.h"
+#include "Subprocess.h"
 #include "UiScope.h"
+#include "UnderLocale.h"
+#include "NoiseImages.h"
 
 #include "report/engine/EngineServices.h"
 #include "report/engine/rpPrinter.h"
@@ -22,6 +27,7 @@
 #include "report/model/rpClass_memo.h"
 #include "report/model/rpClass_report.h"
 #include "report/model/rpClass_services.h"
+#include "report/model/rpClass_views.h"
 #include "report/model/rpRes.h"
 #include "report/script/ScriptedUi.h"
 #include "report/script/ui/QtUiService.h"
@@ -38,6 +44,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -48,6 +55,14 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
 
 using namespace enginetest;
 
@@ -289,6 +304,228 @@ TEST(PreviewCommands, ThePdfFilePrinterAsksForItsFileAndWritesThePagesShown)
     EXPECT_EQ(user.ui.AnswersLeft(), 0);
     EXPECT_TRUE(user.ui.Messages.isEmpty()) << user.ui.Messages.join(u'\n').toStdString();
 }
+
+// --- photographs on paper and in the export -----------------------------------------------------
+
+namespace {
+
+// A kind of picture, given as a PNG of the pixels `stored` holds, and how pdfimages lists its
+// image in the PDF export and on paper: colour space, channels and encoding.
+struct RoadPicture {
+    const char* name;
+    std::function<QImage()> stored;
+    int pngDepth;       // the PNG's bits a channel, and its colour type
+    int pngColourType;
+    const char* exported; // "COLOUR CHANNELS ENCODING"
+    const char* printed;
+    bool grey = false;    // a greyscale photograph: paper about the export's bytes and pixels
+};
+
+constexpr int kRoadPictureWidth = 400;
+constexpr int kRoadPictureHeight = 300;
+
+QImage RoadPhotograph(int seed)
+{
+    return testsupport::PhotoImage(kRoadPictureWidth, kRoadPictureHeight, seed);
+}
+
+// Each grey kind of other pixels, so that each is an image of its own in every file.
+QImage GreyRoadPhotograph(int seed)
+{
+    return RoadPhotograph(seed).convertToFormat(QImage::Format_Grayscale8);
+}
+
+std::vector<RoadPicture> RoadPictures()
+{
+    return {
+        {"colour photograph", [] { return RoadPhotograph(3); }, 8, 2, "rgb 3 jpeg", "rgb 3 jpeg"},
+        {"greyscale photograph", [] { return GreyRoadPhotograph(3); }, 8, 0, "gray 1 jpeg", "gray 1 jpeg", true},
+        {"greyscale photograph of 16 bits", [] { return GreyRoadPhotograph(5).convertToFormat(QImage::Format_Grayscale16); },
+         16, 0, "gray 1 jpeg", "gray 1 jpeg", true},
+        // Its grey levels listed from white down: a PNG of a palette (Qt writes the palette of
+        // the levels in their order as a grey PNG).
+        {"greyscale photograph in a palette",
+         [] {
+             QList<QRgb> greys;
+             for (int level = 255; level >= 0; --level)
+                 greys << qRgb(level, level, level);
+             return GreyRoadPhotograph(7).convertToFormat(QImage::Format_Indexed8, greys);
+         },
+         8, 3, "gray 1 jpeg", "gray 1 jpeg", true},
+        // Grey levels with an alpha that fades across the picture: a soft mask beside the image.
+        {"transparent greyscale photograph",
+         [] {
+             QImage faded = GreyRoadPhotograph(9).convertToFormat(QImage::Format_ARGB32);
+             for (int y = 0; y < faded.height(); ++y) {
+                 auto* line = reinterpret_cast<QRgb*>(faded.scanLine(y));
+                 for (int x = 0; x < faded.width(); ++x)
+                     line[x] = qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), 255 - 128 * x / faded.width());
+             }
+             return faded;
+         },
+         8, 6, "gray 1 jpeg", "gray 1 jpeg", true},
+        // Every pixel kept on paper; 4:4:4 in the export.
+        {"chart", [] { return testsupport::Chart(QSize(kRoadPictureWidth, kRoadPictureHeight), false); }, 8, 2, "rgb 3 jpeg",
+         "rgb 3 image"},
+    };
+}
+
+// One page a picture, each at its own size (more dots than pixels on paper: every road is given
+// the picture's own pixels), as a prepared report's file.
+QByteArray RoadPicturePages(const std::vector<RoadPicture>& pictures)
+{
+    TrpPictureView* view = nullptr;
+    PreparedReport prepared = exportfixtures::OneBandPages(
+        int(pictures.size()),
+        [&](TrpBand& band) {
+            band.SetHeight(kRoadPictureHeight + 20);
+            view = new TrpPictureView(&band);
+            view->SetName(QStringLiteral("Picture"));
+            view->KeepAspectRatio = false;
+        },
+        [&](int page, TrpBand&) {
+            view->SetBounds(0, 0, kRoadPictureWidth, kRoadPictureHeight);
+            TrpPicture picture;
+            picture.SetData(QStringLiteral("PNG"), testsupport::ImageFileBytes(pictures[size_t(page - 1)].stored(), "PNG"));
+            view->SetPicture(picture);
+        });
+    return SaveStore(prepared.Store());
+}
+
+// The first image of each page as pdfimages lists it: "COLOUR CHANNELS ENCODING", and its bytes.
+struct ListedImage {
+    std::string kind;
+    double bytes = 0;
+};
+
+std::map<int, ListedImage> ListedImages(const std::string& listing)
+{
+    std::map<int, ListedImage> images;
+    std::istringstream lines(listing);
+    std::string line;
+    for (int skipped = 0; skipped < 2 && std::getline(lines, line); ++skipped) {
+    }
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::vector<std::string> word{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+        if (word.size() < 15 || word[2] != "image")
+            continue;
+        const std::string& size = word[14];
+        const double unit = size.back() == 'K' ? 1024.0 : size.back() == 'M' ? 1048576.0 : 1.0;
+        images.emplace(std::stoi(word[0]), ListedImage{word[5] + ' ' + word[6] + ' ' + word[8], std::stod(size) * unit});
+    }
+    return images;
+}
+
+// The mean difference of the grey levels of the image page `page` of `pdf` holds from `stored`'s.
+double GreyDifference(const std::string& pdf, int page, const QImage& stored, const QString& folder)
+{
+    const std::string prefix = (folder + QStringLiteral("/p%1").arg(page)).toStdString();
+    std::string output;
+    if (testsupport::RunCommand("pdfimages -png -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" + pdf + "' '" +
+                                    prefix + "'",
+                                output) != 0)
+        return 255;
+    const QImage taken = QImage(QString::fromStdString(prefix) + QStringLiteral("-000.png")).convertToFormat(QImage::Format_RGB32);
+    const QImage original = stored.convertToFormat(QImage::Format_RGB32);
+    if (taken.size() != original.size())
+        return 255;
+    double sum = 0;
+    for (int y = 0; y < taken.height(); ++y)
+        for (int x = 0; x < taken.width(); ++x)
+            sum += std::abs(qGray(taken.pixel(x, y)) - qGray(original.pixel(x, y)));
+    return sum / (double(taken.width()) * taken.height());
+}
+
+// The picture as it shows on white paper: the export draws it so, over the view's white.
+QImage OnWhite(const QImage& picture)
+{
+    QImage shown(picture.size(), QImage::Format_RGB32);
+    shown.fill(Qt::white);
+    QPainter painter(&shown);
+    painter.drawImage(0, 0, picture);
+    return shown;
+}
+
+class PicturesOnEveryRoad : public testsupport::UnderLocale {};
+
+} // namespace
+
+// One picture rule on every road: photographs, colour and grey alike, are compressed as
+// photographs, a greyscale one (8 or 16 bits a channel, or grey levels in a palette) as its
+// brightness alone, a one-channel JPEG, in the PDF export, printed by `rptool print --pdf` and
+// through the preview's print dialog into "Файл PDF" alike (paper wrote its three channels,
+// up to three times the bytes), a transparent one with its soft mask beside it; a chart keeps
+// every pixel on paper. pdfimages lists each image, qpdf finds each file whole, and the grey
+// pictures read back as the pixels given (the export's as they show on white).
+TEST_P(PicturesOnEveryRoad, GreyscalePhotographsAreOneChannelJpegsOnPaperAsInTheExport)
+{
+    const std::vector<RoadPicture> pictures = RoadPictures();
+    QTemporaryDir folder;
+    const auto path = [&](const char* name) { return folder.filePath(QString::fromLatin1(name)).toStdString(); };
+    {
+        QFile zp3(folder.filePath(QStringLiteral("p.zp3")));
+        ASSERT_TRUE(zp3.open(QIODevice::WriteOnly));
+        zp3.write(RoadPicturePages(pictures));
+    }
+    for (const RoadPicture& picture : pictures) {
+        const QByteArray png = testsupport::ImageFileBytes(picture.stored(), "PNG");
+        ASSERT_GE(png.size(), 26);
+        EXPECT_EQ(int(uchar(png[24])), picture.pngDepth) << picture.name;
+        EXPECT_EQ(int(uchar(png[25])), picture.pngColourType) << picture.name;
+    }
+    const std::string rptool = QFileInfo(QStringLiteral(DAX_RPTOOL)).absoluteFilePath().toStdString();
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{rptool, "export", path("p.zp3"), "--format", "pdf", "--out", path("export.pdf")},
+          std::vector<std::string>{rptool, "print", path("p.zp3"), "--pdf", path("print.pdf")}}) {
+        const auto run = testsupport::RunProgram(testsupport::WithLocale(GetParam(), arguments));
+        ASSERT_EQ(run.status, 0) << arguments[1] << ": " << run.err;
+    }
+    {
+        // The preview's print button, "Файл PDF" chosen in the print dialog, the file named in
+        // the save dialog.
+        UiScope user({QStringLiteral("ok ") + folder.filePath(QStringLiteral("dialog"))});
+        QStringList log;
+        const EngineServicesScope printers(RecordingPrinters(log));
+        ShownFile shown(folder.filePath(QStringLiteral("p.zp3")));
+        user.ui.OnModal = [](QObject& window, const QString&) { return ChoosePrinter(window, PdfFilePrinterName()); };
+        shown.form.Button(QStringLiteral("PrintB"))->trigger();
+        EXPECT_TRUE(user.ui.Messages.isEmpty()) << user.ui.Messages.join(u'\n').toStdString();
+    }
+    std::map<std::string, std::map<int, ListedImage>> listed;
+    for (const char* road : {"export", "print", "dialog"}) {
+        const std::string pdf = path(road) + ".pdf";
+        std::string output;
+        ASSERT_EQ(testsupport::RunCommand("qpdf --check '" + pdf + "' 2>&1", output), 0) << road << ": " << output;
+        ASSERT_EQ(testsupport::RunCommand("pdftoppm -r 20 -png '" + pdf + "' '" + path("render") + "' 2>&1", output), 0);
+        EXPECT_EQ(output, "") << road;
+        ASSERT_EQ(testsupport::RunCommand("pdfimages -list '" + pdf + "'", output), 0) << output;
+        listed[road] = ListedImages(output);
+        ASSERT_EQ(listed[road].size(), pictures.size()) << road << ":\n" << output;
+    }
+    for (size_t k = 0; k < pictures.size(); ++k) {
+        const RoadPicture& picture = pictures[k];
+        const int page = int(k) + 1;
+        SCOPED_TRACE(picture.name);
+        const ListedImage& exported = listed["export"][page];
+        EXPECT_EQ(exported.kind, picture.exported);
+        for (const char* road : {"print", "dialog"}) {
+            const ListedImage& printed = listed[road][page];
+            EXPECT_EQ(printed.kind, picture.printed) << road;
+            if (!picture.grey)
+                continue;
+            // Qt's quality for paper's photographs against the export's: about its bytes (the
+            // three channels were 1.5 to 3 times them).
+            EXPECT_LE(printed.bytes, 1.3 * exported.bytes) << road << ": " << printed.bytes << " against " << exported.bytes;
+            EXPECT_LE(GreyDifference(path(road) + ".pdf", page, picture.stored(), folder.path()), 2.0) << road;
+        }
+        if (picture.grey) {
+            EXPECT_LE(GreyDifference(path("export") + ".pdf", page, OnWhite(picture.stored()), folder.path()), 2.0);
+        }
+    }
+}
+
+DAX_INSTANTIATE_UNDER_LOCALES(PicturesOnEveryRoad);
 
 // --- editing a page ----------------------------------------------------------------------------
 

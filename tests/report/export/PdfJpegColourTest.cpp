@@ -5,7 +5,7 @@
 // every pixel (4:4:4). One page a case, exported by rptool, the JPEGs taken out by pdfimages
 // and their sampling read by Pillow. And one rule on both roads for every kind of picture at
 // every size: photographs (colour, grey, 16 bits a channel) compressed as photographs (4:2:0 in
-// the export, a JPEG on paper), charts on white and on gradients, a grey and a palette chart, a
+// the export, a grey one in one channel, a JPEG on paper), charts on white and on gradients, a grey and a palette chart, a
 // screenshot, a transparent logo and a photograph crossed by coloured hairlines kept sharp
 // (4:4:4 in the export, every pixel on paper), each at sizes either side of where the rule
 // used to look at fewer pixels, the labels' saturation read back; and a transparent picture of
@@ -13,6 +13,7 @@
 // bitmaps stretched far past their page print what lies on it, read back by poppler without a
 // word. Written under the C and a Russian locale alike.
 
+#include "ChartImages.h"
 #include "MetafileBytes.h"
 #include "MetafilePages.h"
 #include "NoiseImages.h"
@@ -43,6 +44,8 @@
 #include <string>
 #include <vector>
 
+using testsupport::Chart;
+using testsupport::DrawChart;
 using testsupport::WithLocale;
 
 namespace {
@@ -71,57 +74,6 @@ QImage VividPhotograph()
         }
     }
     return photo;
-}
-
-// A pale gradient both ways, every row and column of it another colour (more than 2,048 of
-// them on a picture of 60 x 60 pixels or more).
-void DrawGradient(QPainter& painter, QSize size)
-{
-    QImage gradient(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(gradient.scanLine(y));
-        for (int x = 0; x < size.width(); ++x)
-            line[x] = qRgb(190 + 65 * x / size.width(), 215, 190 + 65 * y / size.height());
-    }
-    painter.drawImage(0, 0, gradient);
-}
-
-// A chart as line art: a frame, a grid, bars and a line in five colours, and small labels in
-// three (all red on `gradient`), on white or on a gradient.
-void DrawChart(QPainter& painter, QSize size, bool gradient = false)
-{
-    if (gradient)
-        DrawGradient(painter, size);
-    else
-        painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
-    painter.setPen(QPen(Qt::black, 1));
-    painter.drawRect(QRect(QPoint(0, 0), size).adjusted(0, 0, -1, -1));
-    painter.setPen(QPen(QColor(200, 200, 200), 1));
-    for (int y = 20; y < size.height(); y += 20)
-        painter.drawLine(0, y, size.width(), y);
-    const QColor colours[] = {QColor(0, 0, 255), QColor(220, 0, 0), QColor(0, 150, 0), QColor(230, 120, 0), QColor(140, 0, 160)};
-    for (int k = 0; k < 10; ++k)
-        painter.fillRect(20 + 36 * k, size.height() - 30 - 11 * k, 24, 11 * k + 10, colours[k % 5]);
-    painter.setPen(QPen(colours[1], 2));
-    for (int k = 0; k < 9; ++k)
-        painter.drawLine(32 + 36 * k, 60 + (k * 37) % 50, 68 + 36 * k, 60 + ((k + 1) * 37) % 50);
-    // Smoothed series over the bars: their edges blend each colour into what lies under it.
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (int series = 0; series < 5; ++series) {
-        painter.setPen(QPen(colours[series], 1.5));
-        QPolygonF points;
-        for (int x = 0; x <= size.width(); x += 7)
-            points << QPointF(x, size.height() * (0.35 + 0.12 * series) + 18 * std::sin(x / (9.0 + 3 * series) + series));
-        painter.drawPolyline(points);
-    }
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPixelSize(11);
-    painter.setFont(font);
-    for (int k = 0; k < 3; ++k) {
-        painter.setPen(gradient ? colours[1] : colours[k]);
-        painter.drawText(QPointF(8, 14 + 14 * k), QStringLiteral("Итог за май 12,5 кВт·ч"));
-    }
 }
 
 // Where DrawChart's labels lie.
@@ -201,14 +153,6 @@ struct PictureKind {
     int pngDepth = 8;                 // the PNG's bits a channel, and its colour type
     int pngColourType = 2;
 };
-
-QImage Chart(QSize size, bool gradient)
-{
-    QImage chart(size, QImage::Format_RGB32);
-    QPainter painter(&chart);
-    DrawChart(painter, size, gradient);
-    return chart;
-}
 
 // A crop of a window: a title bar shaded from dark to light blue with white words, a grey frame,
 // a white client area with small black and blue words and a grey button.
@@ -510,10 +454,13 @@ TEST_P(PdfJpegColour, EveryKindOfPictureAtEverySizeIsCompressedByItsKindOnBothRo
             const bool jpeg = encoding == "jpeg";
             bool right = true;
             if (std::string(road) == "export") {
-                // Every picture is a JPEG there, its colour halved for a photograph only.
-                right = jpeg && sampling == (row.kind->photograph ? 2 : 0);
+                // Every picture is a JPEG there, its colour halved for a photograph only, and a
+                // grey photograph its brightness alone (one channel: no sampling).
+                const bool grey = row.kind->photograph && row.kind->pngColourType == 0;
+                const int expected = grey ? -1 : row.kind->photograph ? 2 : 0;
+                right = jpeg && sampling == expected;
                 EXPECT_TRUE(jpeg) << encoding;
-                EXPECT_EQ(sampling, row.kind->photograph ? 2 : 0);
+                EXPECT_EQ(sampling, expected);
             } else {
                 // Qt's JPEG for a photograph (its colour always halved), every pixel otherwise.
                 right = jpeg == row.kind->photograph;

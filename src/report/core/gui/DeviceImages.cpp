@@ -41,6 +41,7 @@ struct Kept {
     QImage Source;  // the pixels drawn, shared with Image when they are sent as they are; none for a keyed picture
     QImage Image;   // what the device is given
     bool Photograph = false;
+    bool Grey = false; // a photograph whose every pixel is grey
     QByteArray Key; // of a picture known by its key (DrawImageForDevice with a key)
     // The PDF engine a keyed picture's Image was given to, its pixels in memory of their own
     // (InReleasableMemory): let go past the budget, the image stays with its pixels given back.
@@ -56,6 +57,7 @@ struct Retired {
     QByteArray Key;
     QImage Image; // its pixels given back (ReleasePixels)
     bool Photograph = false;
+    bool Grey = false;
     const QPaintEngine* Engine = nullptr;
 };
 
@@ -133,7 +135,7 @@ void LetGoOfKept(size_t hash, Kept& kept)
     if (kept.Engine == nullptr || kept.Key.isEmpty())
         return;
     ReleasePixels(kept.Image);
-    RetiredImages().emplace(hash, Retired{kept.Key, kept.Image, kept.Photograph, kept.Engine});
+    RetiredImages().emplace(hash, Retired{kept.Key, kept.Image, kept.Photograph, kept.Grey, kept.Engine});
 }
 
 // The retired image of the picture `key` at `size` for the painter's engine; null where none.
@@ -301,12 +303,47 @@ void DrawImageInto(QPainter& painter, const QRectF& target, const QImage& image)
     painter.restore();
 }
 
-void DrawKept(QPainter& painter, const QRectF& target, const QImage& image, bool photograph)
+// The devices that write a greyscale photograph's image themselves, each with its writer.
+std::vector<std::pair<const QPaintDevice*, TrpGreyPhotographs*>>& GreyPhotographWriters()
+{
+    static std::vector<std::pair<const QPaintDevice*, TrpGreyPhotographs*>> writers;
+    return writers;
+}
+
+TrpGreyPhotographs* GreyPhotographsOf(const QPaintDevice* device)
+{
+    for (const auto& [of, writer] : GreyPhotographWriters())
+        if (of == device)
+            return writer;
+    return nullptr;
+}
+
+void DrawKept(QPainter& painter, const QRectF& target, const QImage& image, bool photograph, bool grey)
 {
     const bool lossless = painter.testRenderHint(QPainter::LosslessImageRendering);
     painter.setRenderHint(QPainter::LosslessImageRendering, !photograph);
-    DrawImageInto(painter, target, image);
+    // The writer is told the drawing is done however it ends.
+    struct Told {
+        TrpGreyPhotographs* Writer;
+        ~Told()
+        {
+            if (Writer != nullptr)
+                Writer->After();
+        }
+    };
+    {
+        const Told told{grey && photograph ? GreyPhotographsOf(painter.device()) : nullptr};
+        if (told.Writer != nullptr)
+            told.Writer->Before(image);
+        DrawImageInto(painter, target, image);
+    }
     painter.setRenderHint(QPainter::LosslessImageRendering, lossless);
+}
+
+// Whether a photograph is written as its brightness alone: every pixel of it grey.
+bool GreyPhotograph(const QImage& image, bool photograph)
+{
+    return photograph && !PixelsReleased(image) && image.allGray();
 }
 
 // The image at `size`, each pixel the average of those it stands for, transparent pictures
@@ -452,7 +489,8 @@ void DrawWholeImageForDevice(QPainter& painter, const QRectF& target, const QIma
         if (found == nullptr) {
             QImage sent = Sent(image, size);
             const bool photograph = LooksLikeAPhotograph(sent);
-            found = &kept.Add(sizedHash, Kept{image, std::move(sent), photograph, {}});
+            const bool grey = GreyPhotograph(sent, photograph);
+            found = &kept.Add(sizedHash, Kept{image, std::move(sent), photograph, grey, {}});
         }
         // The images met since the bitmaps were last let go, each with its pixels' hash: a few
         // bytes each, let go when they outnumber what a budget of small bitmaps holds.
@@ -460,7 +498,7 @@ void DrawWholeImageForDevice(QPainter& painter, const QRectF& target, const QIma
             hashes.clear();
         hashes.emplace(key, hash);
     }
-    DrawKept(painter, target, found->Image, found->Photograph);
+    DrawKept(painter, target, found->Image, found->Photograph, found->Grey);
 }
 
 } // namespace
@@ -504,7 +542,7 @@ void DrawImageForDevice(QPainter& painter, const QRectF& target, const QImage& i
     const Kept* found = kept.Find(hash, same);
     if (found == nullptr) {
         if (const Retired* retired = FindRetired(painter, hash, key, size)) {
-            DrawKept(painter, target, retired->Image, retired->Photograph);
+            DrawKept(painter, target, retired->Image, retired->Photograph, retired->Grey);
             return;
         }
         // The same pixels met from another picture (a metafile's bitmap of a PNG's pixels) are
@@ -516,6 +554,7 @@ void DrawImageForDevice(QPainter& painter, const QRectF& target, const QImage& i
         if (found == nullptr) {
             QImage sent = Sent(image, size);
             const bool photograph = LooksLikeAPhotograph(sent);
+            const bool grey = GreyPhotograph(sent, photograph);
             // On paper in pixels that can be given back past the budget (Retired), compared
             // with the next picture's as the decoded ones were, while they are there.
             QImage source = image;
@@ -525,13 +564,13 @@ void DrawImageForDevice(QPainter& painter, const QRectF& target, const QImage& i
                 if (releasable && asDecoded)
                     source = sent;
             }
-            found = &kept.Add(sizedHash, Kept{std::move(source), std::move(sent), photograph, {}, nullptr});
+            found = &kept.Add(sizedHash, Kept{std::move(source), std::move(sent), photograph, grey, {}, nullptr});
         }
         // Sharing the pixels sent; only the first keyed image of new pixels gives them back.
-        Kept keyed{QImage(), found->Image, found->Photograph, key, releasable ? painter.paintEngine() : nullptr};
+        Kept keyed{QImage(), found->Image, found->Photograph, found->Grey, key, releasable ? painter.paintEngine() : nullptr};
         found = &kept.Add(hash, std::move(keyed));
     }
-    DrawKept(painter, target, found->Image, found->Photograph);
+    DrawKept(painter, target, found->Image, found->Photograph, found->Grey);
 }
 
 bool DrawKeptImageForDevice(QPainter& painter, const QRectF& target, const QByteArray& key, QSize full)
@@ -545,10 +584,10 @@ bool DrawKeptImageForDevice(QPainter& painter, const QRectF& target, const QByte
         const Retired* retired = FindRetired(painter, hash, key, size);
         if (retired == nullptr)
             return false;
-        DrawKept(painter, target, retired->Image, retired->Photograph);
+        DrawKept(painter, target, retired->Image, retired->Photograph, retired->Grey);
         return true;
     }
-    DrawKept(painter, target, found->Image, found->Photograph);
+    DrawKept(painter, target, found->Image, found->Photograph, found->Grey);
     return true;
 }
 
@@ -564,6 +603,15 @@ QSize PixelsNeeded(const QPainter& painter, const QRectF& target, QSize full)
         return SentSize(painter, dots, full);
     }
     return SentSize(painter, target, full);
+}
+
+void SetGreyPhotographsOf(const QPaintDevice* device, TrpGreyPhotographs* writer)
+{
+    auto& writers = GreyPhotographWriters();
+    writers.erase(std::remove_if(writers.begin(), writers.end(), [device](const auto& each) { return each.first == device; }),
+                  writers.end());
+    if (writer != nullptr)
+        writers.emplace_back(device, writer);
 }
 
 void ForgetDeviceImages()

@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QSize>
 
+class QPaintDevice;
 class QPainter;
 class QRectF;
 
@@ -52,6 +53,21 @@ bool DrawKeptImageForDevice(QPainter& painter, const QRectF& target, const QByte
 // than `full`; on any other device (a recording played later at any resolution: the metafile of
 // an export) the dots a printer's 600 an inch gives it, a drawing's unit being 96 an inch.
 QSize PixelsNeeded(const QPainter& painter, const QRectF& target, QSize full);
+
+// A device that writes the image of a greyscale photograph itself: Qt's PDF engine writes
+// every JPEG in three channels, where a grey picture needs its brightness alone. Told when the
+// engine is given one (a photograph, every pixel of it grey) and when that drawing is done: what
+// the engine wrote in between holds the image object, if it wrote one (none for an image it
+// has met before).
+class TrpGreyPhotographs {
+public:
+    virtual ~TrpGreyPhotographs() = default;
+    virtual void Before(const QImage& image) = 0;
+    virtual void After() = 0;
+};
+
+// The writer of the greyscale photographs drawn on `device` (a PDF writer), or none (nullptr).
+void SetGreyPhotographsOf(const QPaintDevice* device, TrpGreyPhotographs* writer);
 
 // Lets go of every bitmap kept for a device. A print ends with it: its file or job holds what
 // it was given, and the next print keeps what it draws again.
