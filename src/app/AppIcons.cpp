@@ -545,9 +545,14 @@ public:
         return PicturesFor(size).scaledPixmap(size, mode, state, scale);
     }
 
+    // A size is answered without painting: a view lays out its rows by its pictures' sizes
+    // before the window is first shown (the page tree asks each of its pictures), and what
+    // Qt answers from depends on the sizes held, never on what is painted in them.
     QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
-        return PicturesFor(size).actualSize(size, mode, state);
+        if (changed_)
+            return pictures_->actualSize(size, mode, state);
+        return Blanks().actualSize(size, mode, state);
     }
 
     QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
@@ -608,6 +613,18 @@ private:
         return *pictures_;
     }
 
+    // Every size of the picture unpainted, in the same order: the icon of every size as far as
+    // its sizes go.
+    QPixmapIconEngine& Blanks()
+    {
+        if (!blanks_) {
+            blanks_ = std::make_unique<QPixmapIconEngine>();
+            for (int size : sizes_)
+                blanks_->addPixmap(QPixmap(size, size), QIcon::Normal, QIcon::Off);
+        }
+        return *blanks_;
+    }
+
     QPixmapIconEngine& AllPictures()
     {
         if (!std::ranges::all_of(painted_, [](bool painted) { return painted; })) {
@@ -634,6 +651,7 @@ private:
     std::vector<bool> painted_; // the sizes in pictures_
     bool changed_ = false;      // pictures were added or read
     std::unique_ptr<QPixmapIconEngine> pictures_;
+    std::unique_ptr<QPixmapIconEngine> blanks_; // made with the first question of size
 };
 
 } // namespace

@@ -4,8 +4,6 @@
 #include "UserPrompts.h"
 #include "platform/Exceptions.h"
 
-namespace {
-
 void ShowCurrentException(UserPrompts& prompts)
 {
     try {
@@ -14,8 +12,6 @@ void ShowCurrentException(UserPrompts& prompts)
         // The error box itself failed: nothing more can be shown.
     }
 }
-
-} // namespace
 
 TDaxApplication::TDaxApplication(int& argc, char** argv) : QApplication(argc, argv), prompts_(&UserPrompts::System())
 {
@@ -30,16 +26,6 @@ void TDaxApplication::SetPrompts(UserPrompts* prompts)
 bool TDaxApplication::notify(QObject* receiver, QEvent* event)
 {
     return GuardedDelivery(*prompts_, [&] { return QApplication::notify(receiver, event); });
-}
-
-bool GuardedDelivery(UserPrompts& prompts, const std::function<bool()>& deliver)
-{
-    try {
-        return deliver();
-    } catch (...) {
-        ShowCurrentException(prompts);
-        return false;
-    }
 }
 
 int RunGuarded(UserPrompts& prompts, const std::function<int()>& body)

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include <functional>
+#include <utility>
 
 class UserPrompts;
 
@@ -23,8 +24,22 @@ private:
     UserPrompts* prompts_;
 };
 
-// Runs one delivery; an exception it lets out is shown in the error box and gives false.
-bool GuardedDelivery(UserPrompts& prompts, const std::function<bool()>& deliver);
+// Shows the exception being handled in the error box; an error box that fails is let be.
+void ShowCurrentException(UserPrompts& prompts);
+
+// Runs one delivery; an exception it lets out is shown in the error box and gives false. Every
+// event of the program passes through here, so the delivery is called as it is given, with no
+// function object made and ended around each event.
+template <class Deliver>
+bool GuardedDelivery(UserPrompts& prompts, Deliver&& deliver)
+{
+    try {
+        return std::forward<Deliver>(deliver)();
+    } catch (...) {
+        ShowCurrentException(prompts);
+        return false;
+    }
+}
 
 // Runs the start-up and the event loop: their result, or after an exception that escapes
 // them the error box and exit status 1 (a start that failed is no success).

@@ -33,6 +33,9 @@ constexpr QIcon::State kStates[] = {QIcon::Off, QIcon::On};
 // would be scaled from are there.
 constexpr int kSizes[] = {32, 20, 48, 12, 24, 16, 64, 8, 28};
 constexpr qreal kPixelRatios[] = {1.0, 2.0};
+// Sizes a view may ask of an icon that are not square or not a size at all: a size is answered
+// from the sizes held, whatever has been painted.
+constexpr QSize kOddSizes[] = {QSize(40, 20), QSize(12, 30), QSize(20, 0), QSize(0, 0), QSize(-1, -1), QSize(100, 100)};
 
 QImage Painted(const QIcon& icon, int size, qreal ratio, QIcon::Mode mode, QIcon::State state)
 {
@@ -62,6 +65,9 @@ void ExpectSameIcon(const QIcon& actual, const QIcon& expected, const std::strin
         for (QIcon::State state : kStates) {
             SCOPED_TRACE(testing::Message() << "mode " << mode << " state " << state);
             EXPECT_EQ(actual.availableSizes(mode, state), expected.availableSizes(mode, state));
+            for (QSize size : kOddSizes)
+                EXPECT_EQ(actual.actualSize(size, mode, state), expected.actualSize(size, mode, state))
+                    << size.width() << "x" << size.height();
             for (int size : kSizes) {
                 SCOPED_TRACE(testing::Message() << "size " << size);
                 EXPECT_EQ(actual.actualSize(QSize(size, size), mode, state),
@@ -95,6 +101,15 @@ TEST(ActionIcons, EverySizeModeAndRatioAsThePicturesPaintedAtOnce)
         ExpectSameIcon(ActionIcon(index), PaintedAtOnce(index), "picture " + std::to_string(index));
     EXPECT_TRUE(ActionIcon(kActionImageCount).isNull());
     EXPECT_TRUE(ActionIcon(-1).isNull());
+}
+
+// The page tree's pictures, painted when first drawn, as the picture painted at once.
+TEST(TreeIcons, EverySizeModeAndRatioAsThePicturePaintedAtOnce)
+{
+    for (int index = 0; index < kTreeImageCount; ++index)
+        ExpectSameIcon(TreeIcon(index), QIcon(TreeImage(index)), "tree picture " + std::to_string(index));
+    EXPECT_TRUE(TreeIcon(kTreeImageCount).isNull());
+    EXPECT_TRUE(TreeIcon(-1).isNull());
 }
 
 TEST(ActionIcons, ACopyChangedAfterwardsLeavesTheOriginal)
