@@ -133,20 +133,38 @@ const WrongLine kWrongLines[] = {
     {{"syntax", "--lang", "JScript", "a.js", "b.js"}, "usage: rptool syntax"},
 };
 
+// A run of rptool and the files it left in the folder it ran in.
+struct FolderRun {
+    testsupport::ProgramRun run;
+    QStringList left;
+};
+
+// Runs rptool with the arguments in an empty folder of its own, where the files they name would
+// be written, so that any file written shows. An argument "SRC/..." names a file of the source
+// tree.
+FolderRun RunInEmptyFolder(const std::vector<std::string>& arguments)
+{
+    QTemporaryDir folder;
+    EXPECT_TRUE(folder.isValid());
+    const QString home = QDir::currentPath();
+    EXPECT_TRUE(QDir::setCurrent(folder.path()));
+    std::vector<std::string> argv = {QDir(home).absoluteFilePath(QString::fromStdString(kRptool)).toStdString()};
+    for (std::string argument : arguments) {
+        if (argument.rfind("SRC/", 0) == 0)
+            argument.replace(0, 3, QDir(home).absoluteFilePath(QStringLiteral(DAX_SOURCE_ROOT)).toStdString());
+        argv.push_back(argument);
+    }
+    FolderRun ran{testsupport::RunProgram(argv), {}};
+    ran.left = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QDir::setCurrent(home);
+    return ran;
+}
+
 class RptoolWrongLine : public testing::TestWithParam<WrongLine> {};
 
 TEST_P(RptoolWrongLine, IsRefusedWithItsMessageAndNothingDone)
 {
-    // Run where the named files would be written, so that any file written shows.
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString home = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(folder.path()));
-    std::vector<std::string> argv = {QDir(home).absoluteFilePath(QString::fromStdString(kRptool)).toStdString()};
-    argv.insert(argv.end(), GetParam().arguments.begin(), GetParam().arguments.end());
-    const testsupport::ProgramRun run = testsupport::RunProgram(argv);
-    const QStringList left = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    QDir::setCurrent(home);
+    const auto [run, left] = RunInEmptyFolder(GetParam().arguments);
     EXPECT_EQ(run.status, kUsage) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find(GetParam().told), std::string::npos) << run.err;
@@ -158,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(EveryCommand, RptoolWrongLine, testing::ValuesIn(kWrong
 // Values that only the file read can refuse (a page the report does not have, an object, a
 // property or an option it does not know, an action the designer does not take) are told as
 // the command's failures are: "rptool COMMAND: " and the value named, nothing on standard
-// output, nothing written. SRC stands for the source tree.
+// output, nothing written.
 struct RefusedValue {
     std::vector<std::string> arguments; // after "rptool"
     int status;
@@ -198,19 +216,7 @@ class RptoolRefusedValue : public testing::TestWithParam<RefusedValue> {};
 
 TEST_P(RptoolRefusedValue, IsToldAsTheCommandsFailure)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString home = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(folder.path()));
-    std::vector<std::string> argv = {QDir(home).absoluteFilePath(QString::fromStdString(kRptool)).toStdString()};
-    for (std::string argument : GetParam().arguments) {
-        if (argument.rfind("SRC/", 0) == 0)
-            argument.replace(0, 3, QDir(home).absoluteFilePath(QStringLiteral(DAX_SOURCE_ROOT)).toStdString());
-        argv.push_back(argument);
-    }
-    const testsupport::ProgramRun run = testsupport::RunProgram(argv);
-    const QStringList left = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    QDir::setCurrent(home);
+    const auto [run, left] = RunInEmptyFolder(GetParam().arguments);
     EXPECT_EQ(run.status, GetParam().status) << run.err;
     EXPECT_EQ(run.out, "");
     const std::string first = run.err.substr(0, run.err.find('\n'));
