@@ -27,7 +27,7 @@
 // second print to the last at most 1 MB more resident, and after the last export at most 3 MB
 // more resident than after the first. A measured run, never a test.
 
-#include "CommandLine.h"
+#include "QtOptions.h"
 #include "FramingDisplay.h"
 #include "Subprocess.h"
 
@@ -110,22 +110,8 @@ int main(int argc, char* argv[])
     bool print = false;
     std::string simPath = simulatorPath.toStdString();
     std::string programText = programPath.toStdString();
-    const auto screenOption = daxcli::Option{"--screen", true, [&](const std::string& value) -> std::optional<std::string> {
-        int width = 0;
-        int height = 0;
-        char rest = 0;
-        if (std::sscanf(value.c_str(), "%dx%d%c", &width, &height, &rest) != 2 || width <= 0 || height <= 0)
-            return "--screen: expected WxH, got \"" + value + "\"";
-        screenWidth = width;
-        screenHeight = height;
-        return std::nullopt;
-    }};
-    const auto settingOption = daxcli::Option{"--set", true, [&](const std::string& value) -> std::optional<std::string> {
-        if (value.find('=') == std::string::npos)
-            return "--set: expected NAME=VALUE, got \"" + value + "\"";
-        plan << QString::fromLocal8Bit(value.c_str());
-        return std::nullopt;
-    }};
+    const auto screenOption = daxcli::Size("--screen", screenWidth, screenHeight);
+    const auto settingOption = daxcli::Assignments("--set", "NAME=VALUE", plan);
     const auto exportsOption = daxcli::Option{"--exports", true, [&](const std::string& value) -> std::optional<std::string> {
         exports = QString::fromLocal8Bit(value.c_str()).split(QLatin1Char(','), Qt::SkipEmptyParts);
         for (const QString& format : exports)

@@ -2,6 +2,8 @@
 
 #include "AppInfo.h"
 
+#include "platform/DateTime.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -65,6 +67,10 @@ std::vector<std::string>& OptionsRead()
     static std::vector<std::string> names;
     return names;
 }
+
+// An empty operand names nothing: a file "" is not the current folder, nor a value left to its
+// default.
+constexpr std::string_view kEmptyArgument = "an empty argument";
 
 bool IsOptionCharacter(char c)
 {
@@ -216,6 +222,77 @@ Option Texts(std::string name, std::vector<std::string>& target)
             }};
 }
 
+std::optional<std::string> AssignmentMistake(std::string_view option, std::string_view shape, std::string_view value,
+                                             AssignedValue assigned)
+{
+    const size_t equals = value.find('=');
+    // Names are read without the blanks around them.
+    const bool named = equals != std::string_view::npos && value.find_first_not_of(" \t") < equals;
+    if (named && !(assigned == AssignedValue::Needed && equals + 1 == value.size()))
+        return std::nullopt;
+    return std::string(option) + ": expected " + std::string(shape) + ", got \"" + std::string(value) + "\"";
+}
+
+Option Assignments(std::string name, std::string shape, std::vector<std::string>& target, AssignedValue assigned)
+{
+    const std::string what = name;
+    return {std::move(name), true, [what, shape, &target, assigned](const std::string& value) -> std::optional<std::string> {
+                if (auto mistake = AssignmentMistake(what, shape, value, assigned))
+                    return mistake;
+                target.push_back(value);
+                return std::nullopt;
+            }};
+}
+
+Option Size(std::string name, int32_t& width, int32_t& height)
+{
+    const std::string what = name;
+    return {std::move(name), true, [what, &width, &height](const std::string& value) -> std::optional<std::string> {
+                const size_t x = value.find('x');
+                const auto wide = ParseNumber(std::string_view(value).substr(0, x), 1, INT32_MAX);
+                const auto high = x == std::string::npos ? std::nullopt
+                                                         : ParseNumber(std::string_view(value).substr(x + 1), 1, INT32_MAX);
+                if (!wide || !high)
+                    return what + ": expected WxH in pixels, got \"" + value + "\"";
+                width = static_cast<int32_t>(*wide);
+                height = static_cast<int32_t>(*high);
+                return std::nullopt;
+            }};
+}
+
+Option Date(std::string name, std::optional<double>& day)
+{
+    const std::string what = name;
+    return {std::move(name), true, [what, &day](const std::string& value) -> std::optional<std::string> {
+                const auto part = [&value](size_t at, size_t length) -> std::optional<int64_t> {
+                    // Digits only: a sign or a blank is no part of a date.
+                    const std::string_view digits = std::string_view(value).substr(at, length);
+                    if (digits.find_first_not_of("0123456789") != std::string_view::npos)
+                        return std::nullopt;
+                    return ParseNumber(digits, 0, 9999);
+                };
+                const auto year = value.size() == 10 && value[4] == '-' && value[7] == '-' ? part(0, 4) : std::nullopt;
+                const auto month = year ? part(5, 2) : std::nullopt;
+                const auto dayOfMonth = month ? part(8, 2) : std::nullopt;
+                DateTimeValue encoded = 0;
+                if (!dayOfMonth || !TryEncodeDate(int(*year), int(*month), int(*dayOfMonth), encoded))
+                    return what + ": expected a date YYYY-MM-DD, got \"" + value + "\"";
+                day = encoded;
+                return std::nullopt;
+            }};
+}
+
+Option Letters(std::string name, std::string letters, std::string& target)
+{
+    const std::string what = name;
+    return {std::move(name), true, [what, letters = std::move(letters), &target](const std::string& value) -> std::optional<std::string> {
+                if (value.find_first_not_of(letters) != std::string::npos)
+                    return what + ": expected letters of " + letters + ", got \"" + value + "\"";
+                target = value;
+                return std::nullopt;
+            }};
+}
+
 Option Choice(std::string name, std::vector<std::string> words, std::string& target, LetterCase letterCase)
 {
     const std::string what = name;
@@ -317,6 +394,14 @@ void CommandLine::ExpectOperands(size_t least, size_t most)
         mistake = std::string();
 }
 
+void CommandLine::RefuseEmptyOperands()
+{
+    if (help || version || mistake)
+        return;
+    if (std::find(operands.begin(), operands.end(), std::string()) != operands.end())
+        mistake = std::string(kEmptyArgument);
+}
+
 CommandLine ReadCommandLine(const std::vector<std::string>& args, std::span<const Option> table, OperandPlace place)
 {
     OptionsRead().clear();
@@ -332,12 +417,10 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args, std::span<cons
             continue;
         }
         if (!option) {
-            // An empty argument names nothing: a file "" is not the current folder, nor a
-            // value left to its default. What follows a command (AfterOptions) is the
-            // command's own to read.
+            // What follows a command (AfterOptions) is the command's own to read.
             const bool commandsOwn = place == OperandPlace::AfterOptions && !line.operands.empty();
             if (argument.empty() && !commandsOwn) {
-                line.mistake = "an empty argument";
+                line.mistake = std::string(kEmptyArgument);
                 return line;
             }
             line.operands.push_back(argument);

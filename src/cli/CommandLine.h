@@ -98,6 +98,25 @@ std::vector<Option> OneOf(std::initializer_list<const char*> names, std::string&
 Option Numbers(std::string name, int64_t low, int64_t high, std::vector<int>& target);
 // Repeatable: each value a whole number within [low, high], added to target.
 Option EachNumber(std::string name, int64_t low, int64_t high, std::vector<int>& target);
+// NAME=VALUE: the mistake "<option>: expected <shape>, got "<value>"" for a value without a
+// name before its first '=' (blanks alone name nothing), and for one with nothing after it
+// where the value is needed (NAME=FILE: an empty name names no file); none otherwise.
+enum class AssignedValue { MayBeEmpty, Needed };
+std::optional<std::string> AssignmentMistake(std::string_view option, std::string_view shape, std::string_view value,
+                                             AssignedValue assigned);
+// Repeatable: each NAME=VALUE kept whole, added to target.
+Option Assignments(std::string name, std::string shape, std::vector<std::string>& target,
+                   AssignedValue assigned = AssignedValue::MayBeEmpty);
+// WxH, two whole numbers above 0 (pixels) parted by an 'x', into width and height:
+// "<option>: expected WxH in pixels, got "<text>"".
+Option Size(std::string name, int32_t& width, int32_t& height);
+// A calendar date written YYYY-MM-DD into day (whole days since 30 December 1899, as the
+// system's dates count): "<option>: expected a date YYYY-MM-DD, got "<text>"".
+Option Date(std::string name, std::optional<double>& day);
+// Any of the letters given, in any order, each one or more times (a set of them): target gets
+// the value; another character is the mistake "<option>: expected letters of <letters>, got
+// "<text>"".
+Option Letters(std::string name, std::string letters, std::string& target);
 // One of the words given: "<option>: expected a, b or c, got "<text>"". With LetterCase::Any a
 // word is taken in any letter case, and target gets it as the list writes it.
 enum class LetterCase { Exact, Any };
@@ -143,6 +162,10 @@ struct CommandLine {
     // the mistake "unexpected argument "<the first too many>"", fewer than `least` one the
     // usage alone tells.
     void ExpectOperands(size_t least, size_t most);
+    // Unless the help was asked for or a mistake found already: an empty operand is the mistake
+    // "an empty argument", as the reading itself tells one. For a tool that reads its command's
+    // operands itself (AfterOptions), which the reading leaves as they stand.
+    void RefuseEmptyOperands();
 };
 
 // Reads args: an argument is an option when it begins with a dash and is more than a dash ("-"

@@ -30,6 +30,19 @@ inline Option Texts(std::string name, QStringList& target)
             }};
 }
 
+// Repeatable: each NAME=VALUE (AssignmentMistake) kept whole, added to target.
+inline Option Assignments(std::string name, std::string shape, QStringList& target,
+                          AssignedValue assigned = AssignedValue::MayBeEmpty)
+{
+    const std::string what = name;
+    return {std::move(name), true, [what, shape, &target, assigned](const std::string& value) -> std::optional<std::string> {
+                if (auto mistake = AssignmentMistake(what, shape, value, assigned))
+                    return mistake;
+                target.append(QString::fromStdString(value));
+                return std::nullopt;
+            }};
+}
+
 inline std::vector<std::string> Utf8Arguments(const QStringList& arguments)
 {
     std::vector<std::string> args;

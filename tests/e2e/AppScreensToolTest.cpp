@@ -54,13 +54,30 @@ TEST(AppScreens, PicturesEveryDevicePage)
     EXPECT_EQ(RunCommand("QT_QPA_PLATFORM=offscreen " + kAppScreens + " --pages --schemes --out " + folder, output), 2);
     EXPECT_EQ(RunCommand("QT_QPA_PLATFORM=offscreen " + kAppScreens + " --schemes --report-setup --out " + folder, output),
               2);
-    for (const char* wrong : {" --report --out ", " --report 4 --data x --out ", " --report x --data x --out ",
-                              " --report 1 --data x --pages --out ", " --report 1 --out ", " --data x --out ",
-                              " --report 0 --data x --from 2024-05-01 --out ",
-                              " --report 0 --data x --from 2024-05-32 --to 2024-06-01 --out ",
-                              " --report 0 --data x --from 2024-06-01 --to 2024-05-01 --out ",
-                              " --report 0 --data x --channels MX --out ", " --report 0 --data x --system 4 --out "})
-        EXPECT_EQ(RunCommand("QT_QPA_PLATFORM=offscreen " + kAppScreens + wrong + folder, output), 2) << wrong;
+    // Each wrong line and the mistake it names.
+    const struct {
+        const char* arguments;
+        const char* mistake;
+    } wrongLines[] = {
+        {" --report --out ", "--report: expected a number from 0 to 3, got \"--out\""},
+        {" --report 4 --data x --out ", "--report: expected a number from 0 to 3, got \"4\""},
+        {" --report x --data x --out ", "--report: expected a number from 0 to 3, got \"x\""},
+        {" --report 1 --data x --pages --out ", "--pages does not go with --report"},
+        {" --report 1 --out ", "--report, --data and --out are needed"},
+        {" --data x --out ", "--data needs --report KIND"},
+        {" --report 0 --data x --from 2024-05-01 --out ", "--from and --to go together"},
+        {" --report 0 --data x --from 2024-05-32 --to 2024-06-01 --out ",
+         "--from: expected a date YYYY-MM-DD, got \"2024-05-32\""},
+        {" --report 0 --data x --from 2024-06-01 --to 2024-05-01 --out ", "--from is after --to"},
+        {" --report 0 --data x --channels MX --out ", "--channels: expected letters of MVP, got \"MX\""},
+        {" --report 0 --data x --system 4 --out ", "--system: expected a number from 0 to 3, got \"4\""},
+    };
+    for (const auto& wrong : wrongLines) {
+        EXPECT_EQ(RunCommand("QT_QPA_PLATFORM=offscreen " + kAppScreens + wrong.arguments + folder, output), 2)
+            << wrong.arguments;
+        EXPECT_EQ(output.rfind(std::string("app-screens: ") + wrong.mistake + "\n", 0), 0u)
+            << wrong.arguments << ": " << output;
+    }
     // An empty folder name is none, not the folder the program was started in.
     for (const char* wrong : {" --pages --out ''", " --report 0 --data x --out ''"}) {
         EXPECT_EQ(RunCommand("QT_QPA_PLATFORM=offscreen " + kAppScreens + wrong, output), 2) << wrong;

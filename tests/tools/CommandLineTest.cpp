@@ -156,6 +156,23 @@ TEST(CommandLine, OperandCountsAndExclusiveOptions)
         line.ExpectOperands(count.least, count.most);
         EXPECT_EQ(line.mistake, count.mistake) << count.args.size();
     }
+    // A tool that reads its command's operands itself (AfterOptions) refuses an empty one as the
+    // reading refuses one before the command.
+    const struct {
+        std::vector<std::string> args;
+        std::optional<std::string> mistake;
+    } commandOperands[] = {
+        {{"read", "x", ""}, "an empty argument"},
+        {{"--a", "identify", ""}, "an empty argument"},
+        {{"read", "x", "y"}, std::nullopt},
+        {{"--help", "read", ""}, std::nullopt}, // the help is answered whatever follows
+        {{"--d", "read", ""}, "unknown option \"--d\""}, // the first mistake stays
+    };
+    for (const auto& command : commandOperands) {
+        daxcli::CommandLine line = daxcli::ReadCommandLine(command.args, table, daxcli::OperandPlace::AfterOptions);
+        line.RefuseEmptyOperands();
+        EXPECT_EQ(line.mistake, command.mistake) << testing::PrintToString(command.args);
+    }
     const struct {
         std::vector<std::string> args;
         std::optional<std::string> mistake;
@@ -214,6 +231,106 @@ TEST(CommandLine, Choices)
     EXPECT_EQ(daxcli::ReadCommandLine({"--any", "JScrip"}, table).mistake,
               "--any: expected JScript or R++Idirud, got \"JScrip\"");
     EXPECT_EQ(any, "R++Idirud");
+}
+
+// NAME=VALUE and NAME=FILE: a name before the first '=' (not blanks alone); a file after it.
+TEST(CommandLine, Assignments)
+{
+    using daxcli::AssignedValue;
+    const struct {
+        const char* value;
+        AssignedValue assigned;
+        bool taken;
+    } cases[] = {
+        {"Title=Архив", AssignedValue::MayBeEmpty, true}, {"Title=", AssignedValue::MayBeEmpty, true},
+        {"A=b=c", AssignedValue::MayBeEmpty, true},       {" A =b", AssignedValue::MayBeEmpty, true},
+        {"Title", AssignedValue::MayBeEmpty, false},      {"=b", AssignedValue::MayBeEmpty, false},
+        {" =b", AssignedValue::MayBeEmpty, false},        {"\t=b", AssignedValue::MayBeEmpty, false},
+        {"Rows=rows.csv", AssignedValue::Needed, true},   {"Rows=", AssignedValue::Needed, false},
+        {"=rows.csv", AssignedValue::Needed, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> kept;
+        const daxcli::Option table[] = {daxcli::Assignments("--set", "NAME=VALUE", kept, c.assigned)};
+        const auto mistake = daxcli::ReadCommandLine({"--set", c.value}, table).mistake;
+        EXPECT_EQ(kept, c.taken ? std::vector<std::string>{c.value} : std::vector<std::string>{}) << c.value;
+        EXPECT_EQ(mistake, c.taken ? std::nullopt
+                                   : std::optional<std::string>(std::string("--set: expected NAME=VALUE, got \"") +
+                                                                c.value + "\""))
+            << c.value;
+    }
+}
+
+// WxH in pixels: two whole numbers above 0 and nothing else.
+TEST(CommandLine, Sizes)
+{
+    const struct {
+        const char* value;
+        int32_t width, height; // 0: refused
+    } cases[] = {
+        {"1280x800", 1280, 800}, {"1x1", 1, 1},   {"0x600", 0, 0},  {"800", 0, 0},     {"800x", 0, 0},
+        {"x600", 0, 0},          {"+8x6", 0, 0},  {" 8x6", 0, 0},   {"8x6x2", 0, 0},   {"8X6", 0, 0},
+        {"2147483648x1", 0, 0},
+    };
+    for (const auto& c : cases) {
+        int32_t width = 0;
+        int32_t height = 0;
+        const daxcli::Option table[] = {daxcli::Size("--size", width, height)};
+        const auto mistake = daxcli::ReadCommandLine({"--size", c.value}, table).mistake;
+        EXPECT_EQ(width, c.width) << c.value;
+        EXPECT_EQ(height, c.height) << c.value;
+        EXPECT_EQ(mistake, c.width != 0 ? std::nullopt
+                                        : std::optional<std::string>(std::string("--size: expected WxH in pixels, got \"") +
+                                                                     c.value + "\""))
+            << c.value;
+    }
+}
+
+// A calendar date as YYYY-MM-DD and nothing else, counted in days from 30 December 1899.
+TEST(CommandLine, Dates)
+{
+    const struct {
+        const char* value;
+        std::optional<double> day; // none: refused
+    } cases[] = {
+        {"2024-06-14", 45457},     {"2024-02-29", 45351},     {"1899-12-30", 0},
+        {"9999-12-31", 2958465},   {"2023-02-29", std::nullopt}, {"2024-13-01", std::nullopt},
+        {"2024-06-31", std::nullopt}, {"0000-01-01", std::nullopt}, {"2024-6-14", std::nullopt},
+        {"2024-06-14 ", std::nullopt}, {"2024-+6-14", std::nullopt}, {"2024/06/14", std::nullopt},
+        {"14.06.2024", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        std::optional<double> day;
+        const daxcli::Option table[] = {daxcli::Date("--from", day)};
+        const auto mistake = daxcli::ReadCommandLine({"--from", c.value}, table).mistake;
+        EXPECT_EQ(day, c.day) << c.value;
+        EXPECT_EQ(mistake, c.day ? std::nullopt
+                                 : std::optional<std::string>(std::string("--from: expected a date YYYY-MM-DD, got \"") +
+                                                              c.value + "\""))
+            << c.value;
+    }
+}
+
+// A set of letters: any of them, in any order, a letter given twice as once; nothing else.
+TEST(CommandLine, Letters)
+{
+    const struct {
+        const char* value;
+        std::optional<std::string> mistake;
+    } cases[] = {
+        {"MVP", std::nullopt},
+        {"PM", std::nullopt},
+        {"MM", std::nullopt},
+        {"MX", "--channels: expected letters of MVP, got \"MX\""},
+        {"mvp", "--channels: expected letters of MVP, got \"mvp\""},
+        {"", "--channels needs a value"},
+    };
+    for (const auto& c : cases) {
+        std::string channels = "unset";
+        const daxcli::Option table[] = {daxcli::Letters("--channels", "MVP", channels)};
+        EXPECT_EQ(daxcli::ReadCommandLine({"--channels", c.value}, table).mistake, c.mistake) << c.value;
+        EXPECT_EQ(channels, c.mistake ? "unset" : c.value) << c.value;
+    }
 }
 
 // Qt's own options, in each form Qt reads them, are left to Qt; everything else stays, an option

@@ -62,6 +62,8 @@ const WrongLine kWrongLines[] = {
     {{"prepare", "in.zi3", "--out", "o.zp3", "--csv", "Rows"}, "usage: rptool prepare"},
     {{"prepare", "in.zi3", "--out", "o.zp3", "--var", "=1"}, "usage: rptool prepare"},
     {{"prepare", "in.zi3", "--out", "o.zp3", "--csv", "Rows="}, "--csv: expected NAME=FILE, got \"Rows=\""},
+    {{"prepare", "in.zi3", "--out", "o.zp3", "--csv", " =rows.csv"}, "--csv: expected NAME=FILE, got \" =rows.csv\""},
+    {{"prepare", "in.zi3", "--out", "o.zp3", "--var", "\t=1"}, "--var: expected NAME=VALUE, got \"\t=1\""},
     {{"prepare", "in.zi3", "--out", "o.zp3", "--time-limit", "0"}, "--time-limit: expected a number from 1 to 604800, got \"0\""},
     {{"prepare", "a.zi3", "b.zi3", "--out", "o.zp3"}, "usage: rptool prepare"},
     {{"prepare", "in.zi3", "--out", "o.zp3", "--colour"}, "usage: rptool prepare"},
@@ -77,6 +79,8 @@ const WrongLine kWrongLines[] = {
     {{"zp3-render", "in.zp3", "--page", "1", "--out", "p.png", "--scale", "0"}, "usage: rptool zp3-render"},
     {{"export", "in.zp3", "--out", "o.pdf"}, "usage: rptool export"},
     {{"export", "in.zp3", "--format", "doc", "--out", "o.doc"}, "usage: rptool export"},
+    {{"export", "in.zp3", "--format", "doc", "--out", "o.doc"}, "--format: expected pdf, html, rtf or xlsx, got \"doc\""},
+    {{"export", "in.zp3", "--out", "o.pdf"}, "rptool export: --format and --out are needed"},
     {{"export", "in.zp3", "--format", "pdf"}, "usage: rptool export"},
     {{"export", "in.zp3", "--format", "pdf", "--out", "o.pdf", "--set", "Title"}, "usage: rptool export"},
     {{"export", "a.zp3", "b.zp3", "--format", "pdf", "--out", "o.pdf"}, "usage: rptool export"},
@@ -105,6 +109,8 @@ const WrongLine kWrongLines[] = {
     {{"device-data", "d.daxdat", "--type", "0", "--from", "2024-05-01"}, "usage: rptool device-data"},
     {{"device-data", "d.daxdat", "--type", "0", "--from", "2024-05-01", "--to", "2024-05-31", "--channels", "X"},
      "usage: rptool device-data"},
+    {{"device-data", "d.daxdat", "--type", "0", "--from", "2024-05-01", "--to", "2024-05-31", "--channels", "MVQ"},
+     "rptool device-data: --channels: expected letters of MVP, got \"MVQ\""},
     {{"props", "in.zi3"}, "usage: rptool props"},
     {{"props", "in.zi3", "Memo1", "--colour"}, "usage: rptool props"},
     {{"tree"}, "tree FILE"},
@@ -115,29 +121,50 @@ const WrongLine kWrongLines[] = {
     {{"design", "in.zi3", "--size", "0x600"}, "usage: rptool design"},
     {{"design", "in.zi3", "--colour"}, "usage: rptool design"},
     {{"design", "in.zi3", "--dialog"}, "--dialog needs a value"},
-    {{"design", "in.zi3", "--dialog", "TrpMemoView", "--answer", "yes"}, "--answer takes ok or cancel, not yes"},
+    {{"design", "in.zi3", "--dialog", "TrpMemoView", "--answer", "yes"}, "--answer: expected ok or cancel, got \"yes\""},
     {{"design", "in.zi3", "--in-dialog", "click OkB"}, "--in-dialog and --answer need --dialog"},
-    {{"design", "--new", "--csv-db", "Rows"}, "--csv-db takes NAME=FILE, not Rows"},
+    {{"design", "--new", "--csv-db", "Rows"}, "--csv-db: expected NAME=FILE, got \"Rows\""},
+    {{"design", "--new", "--csv-db", "Rows="}, "--csv-db: expected NAME=FILE, got \"Rows=\""},
+    {{"design", "--new", "--csv-db", "=rows.csv"}, "--csv-db: expected NAME=FILE, got \"=rows.csv\""},
+    {{"design", "--new", "--csv-db", " =rows.csv"}, "--csv-db: expected NAME=FILE, got \" =rows.csv\""},
     {{"design", "--new", "--wizard", "TrpStdWizard", "--dialog", "TrpMemoView"}, "--wizard and --dialog do not go together"},
     {{"syntax", "in.pas"}, "usage: rptool syntax"},
     {{"syntax", "--lang", "JScript"}, "usage: rptool syntax"},
     {{"syntax", "--lang", "JScript", "a.js", "b.js"}, "usage: rptool syntax"},
 };
 
+// A run of rptool and the files it left in the folder it ran in.
+struct FolderRun {
+    testsupport::ProgramRun run;
+    QStringList left;
+};
+
+// Runs rptool with the arguments in an empty folder of its own, where the files they name would
+// be written, so that any file written shows. An argument "SRC/..." names a file of the source
+// tree.
+FolderRun RunInEmptyFolder(const std::vector<std::string>& arguments)
+{
+    QTemporaryDir folder;
+    EXPECT_TRUE(folder.isValid());
+    const QString home = QDir::currentPath();
+    EXPECT_TRUE(QDir::setCurrent(folder.path()));
+    std::vector<std::string> argv = {QDir(home).absoluteFilePath(QString::fromStdString(kRptool)).toStdString()};
+    for (std::string argument : arguments) {
+        if (argument.rfind("SRC/", 0) == 0)
+            argument.replace(0, 3, QDir(home).absoluteFilePath(QStringLiteral(DAX_SOURCE_ROOT)).toStdString());
+        argv.push_back(argument);
+    }
+    FolderRun ran{testsupport::RunProgram(argv), {}};
+    ran.left = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QDir::setCurrent(home);
+    return ran;
+}
+
 class RptoolWrongLine : public testing::TestWithParam<WrongLine> {};
 
 TEST_P(RptoolWrongLine, IsRefusedWithItsMessageAndNothingDone)
 {
-    // Run where the named files would be written, so that any file written shows.
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString home = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(folder.path()));
-    std::vector<std::string> argv = {QDir(home).absoluteFilePath(QString::fromStdString(kRptool)).toStdString()};
-    argv.insert(argv.end(), GetParam().arguments.begin(), GetParam().arguments.end());
-    const testsupport::ProgramRun run = testsupport::RunProgram(argv);
-    const QStringList left = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    QDir::setCurrent(home);
+    const auto [run, left] = RunInEmptyFolder(GetParam().arguments);
     EXPECT_EQ(run.status, kUsage) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find(GetParam().told), std::string::npos) << run.err;
@@ -145,6 +172,59 @@ TEST_P(RptoolWrongLine, IsRefusedWithItsMessageAndNothingDone)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCommand, RptoolWrongLine, testing::ValuesIn(kWrongLines));
+
+// Values that only the file read can refuse (a page the report does not have, an object, a
+// property or an option it does not know, an action the designer does not take) are told as
+// the command's failures are: "rptool COMMAND: " and the value named, nothing on standard
+// output, nothing written.
+struct RefusedValue {
+    std::vector<std::string> arguments; // after "rptool"
+    int status;
+    const char* told; // how the first line of stderr begins, after "rptool COMMAND: "
+};
+
+void PrintTo(const RefusedValue& value, std::ostream* out)
+{
+    for (const std::string& argument : value.arguments)
+        *out << argument << ' ';
+}
+
+const std::string kTwoPages = "SRC/tests/report/engine/data/zp3/two-pages.zp3";
+const std::string kViews = "SRC/tests/report/model/data/reports/views.zi3";
+
+const RefusedValue kRefusedValues[] = {
+    {{"export", kTwoPages, "--format", "pdf", "--out", "o.pdf", "--set", "A="}, 2, "Property A does not exist"},
+    {{"export", kTwoPages, "--format", "html", "--out", "o.html", "--set", "PictureType=gpXYZ"}, 2,
+     "\"gpXYZ\" is no element of TrpPictureType"},
+    {{"matrix", kTwoPages, "--set", "Colour=1"}, 2, "The matrix has no option \"Colour\""},
+    {{"matrix", kTwoPages, "--page", "3"}, 2, "The report has 2 pages, not 3"},
+    {{"zp3-text", kTwoPages, "--page", "3"}, 1, "The prepared report has no page 3."},
+    {{"zp3-render", kTwoPages, "--page", "3", "--out", "p.png"}, 1, "The prepared report has no page 3."},
+    {{"render-design", kViews, "--page", "2", "--out", "p.png"}, 1, "The report has no report page 2."},
+    {{"props", kViews, "NoSuchObject"}, 2, "No object named NoSuchObject"},
+    {{"props", kViews, "AlignMemo2", "--set", "Nope=1", "--save", "p.zi3"}, 2, "No property Nope"},
+    {{"props", kViews, "AlignMemo2", "--set", "Memo=text", "--save", "p.zi3"}, 2, "Property Memo is read-only"},
+    {{"design", kViews, "--page", "9", "--state"}, 2, "No report page 9 in "},
+    {{"design", kViews, "--select", "NoSuchObject", "--state"}, 2, "No object NoSuchObject on the page"},
+    {{"design", kViews, "--do", "frobnicate", "--state"}, 2, "Invalid action: frobnicate"},
+    {{"design", "--new", "--wizard", "TrpNoSuchWizard", "--save", "x.zi3"}, 2, "No wizard TrpNoSuchWizard"},
+    {{"design", "--new", "--wizard", "TrpStdWizard", "--in-dialog", "click NoSuchB", "--save", "x.zi3"}, 2,
+     "No control named NoSuchB"},
+};
+
+class RptoolRefusedValue : public testing::TestWithParam<RefusedValue> {};
+
+TEST_P(RptoolRefusedValue, IsToldAsTheCommandsFailure)
+{
+    const auto [run, left] = RunInEmptyFolder(GetParam().arguments);
+    EXPECT_EQ(run.status, GetParam().status) << run.err;
+    EXPECT_EQ(run.out, "");
+    const std::string first = run.err.substr(0, run.err.find('\n'));
+    EXPECT_EQ(first.rfind("rptool " + GetParam().arguments.front() + ": " + GetParam().told, 0), 0u) << run.err;
+    EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCommand, RptoolRefusedValue, testing::ValuesIn(kRefusedValues));
 
 // A command line of each command that reads a file by name, FILE standing for it.
 struct FileCommand {

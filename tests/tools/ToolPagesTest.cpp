@@ -359,12 +359,14 @@ INSTANTIATE_TEST_SUITE_P(AsThePagesShow, DocumentedRuns, testing::ValuesIn(kDocu
 // An empty argument is none: every option that takes a value, given "", and an operand "" are
 // refused naming them, exit 2, as though the value were missing; never taken for the current
 // folder, a default or a host of no address. A row per option of every synopsis on the tools'
-// pages (each rptool command's own), and one for an empty operand of each.
+// pages (each rptool command's own), one for an empty operand of each, and one for an empty
+// operand of each COMMAND a synopsis lists (daxprobe's).
 struct EmptyArgument {
     std::string row;                  // the row's name
     std::vector<std::string> argv;    // the program, the rptool command, then the empty argument
     std::string program;              // what the program's messages begin with
     std::string option;               // empty: an operand
+    std::vector<std::string> help;    // the command line whose help shows the synopsis told
 };
 
 void PrintTo(const EmptyArgument& argument, std::ostream* out)
@@ -386,10 +388,33 @@ std::vector<EmptyArgument> EmptyArgumentRows()
         for (const std::string& option : OptionsWithValues(synopsis)) {
             std::vector<std::string> argv = start;
             argv.insert(argv.end(), {option, ""});
-            rows.push_back({rowName(program + " " + option), argv, program, option});
+            std::vector<std::string> help = start;
+            help.push_back("--help");
+            rows.push_back({rowName(program + " " + option), argv, program, option, help});
         }
+        std::vector<std::string> help = start;
+        help.push_back("--help");
         start.push_back("");
-        rows.push_back({rowName(program + " operand"), start, program, ""});
+        rows.push_back({rowName(program + " operand"), start, program, "", help});
+    };
+    // "COMMAND: identify | read REG COUNT | ...": each command given an empty operand after a
+    // channel, as the synopsis's first line asks for one.
+    const auto addCommands = [&rows, &rowName](const Tool& tool, const std::vector<std::string>& channel,
+                                               const std::string& line) {
+        const std::string kCommands = "COMMAND: ";
+        if (line.rfind(kCommands, 0) != 0)
+            return;
+        std::istringstream alternatives(line.substr(kCommands.size()));
+        for (std::string alternative; std::getline(alternatives, alternative, '|');) {
+            std::istringstream words(alternative);
+            std::string command;
+            words >> command;
+            std::vector<std::string> argv = {tool.path};
+            argv.insert(argv.end(), channel.begin(), channel.end());
+            argv.insert(argv.end(), {command, ""});
+            rows.push_back({rowName(std::string(tool.name) + " " + command + " operand"), argv, tool.name, "",
+                            {tool.path, "--help"}});
+        }
     };
     for (const Tool& tool : kTools) {
         // The page's synopsis, each line with the lines that continue it.
@@ -407,8 +432,10 @@ std::vector<EmptyArgument> EmptyArgumentRows()
             continue;
         }
         std::string all;
-        for (const std::string& line : lines)
+        for (const std::string& line : lines) {
             all += line + " ";
+            addCommands(tool, {"--tcp", "127.0.0.1:1"}, line);
+        }
         add(tool.name, {tool.path}, all);
     }
     return rows;
@@ -418,9 +445,7 @@ class EmptyArguments : public testing::TestWithParam<EmptyArgument> {};
 
 TEST_P(EmptyArguments, AreRefusedNamingTheOption)
 {
-    std::vector<std::string> help(GetParam().argv.begin(), GetParam().argv.end() - (GetParam().option.empty() ? 1 : 2));
-    help.push_back("--help");
-    const std::string synopsis = Joined(SynopsisOfHelp(RunProgram(help).out));
+    const std::string synopsis = Joined(SynopsisOfHelp(RunProgram(GetParam().help).out));
     const ProgramRun run = RunProgram(GetParam().argv);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");

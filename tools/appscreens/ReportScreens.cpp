@@ -71,15 +71,6 @@ void PrintError(const QString& text)
     daxcli::PrintLine(stderr, QStringLiteral("app-screens: ") + text);
 }
 
-bool ParseDay(const QString& text, double& day)
-{
-    const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-    if (!date.isValid())
-        return false;
-    day = EncodeDate(date.year(), date.month(), date.day());
-    return true;
-}
-
 template <typename Widget>
 Widget* Control(QObject& dialog, const char* name)
 {
@@ -151,38 +142,17 @@ struct RunScope {
 
 std::vector<daxcli::Option> DeviceReportOptions(DeviceReportRequest& request, DeviceReportPeriod& period)
 {
-    using Result = std::optional<std::string>;
-    // A number 0..3 of the dialog's lists.
-    const auto pick = [](std::string name, int32_t& target) -> daxcli::Option {
-        const std::string what = name;
-        return {std::move(name), true, [what, &target](const std::string& value) -> Result {
-                    const auto number = daxcli::ParseNumber(value, 0, 3);
-                    if (!number)
-                        return what + " takes 0, 1, 2 or 3";
-                    target = static_cast<int32_t>(*number);
-                    return std::nullopt;
-                }};
-    };
+    // The dialog's lists are numbered 0..3.
     return {
-        pick("--report", request.Kind),
+        daxcli::Number("--report", 0, 3, request.Kind),
         daxcli::Text("--data", request.DataFile),
-        pick("--system", request.System),
-        daxcli::Text("--from", period.From),
-        daxcli::Text("--to", period.To),
+        daxcli::Number("--system", 0, 3, request.System),
+        daxcli::Date("--from", period.From),
+        daxcli::Date("--to", period.To),
         daxcli::Flag("--totals", request.Totals),
         daxcli::Flag("--hours", request.Hours),
         daxcli::Flag("--codes", request.Codes),
-        {"--channels", true,
-         [&request](const std::string& value) -> Result {
-             request.Mass = request.Volume = request.Pressure = false;
-             for (const char letter : value) {
-                 bool& flag = letter == 'M' ? request.Mass : letter == 'V' ? request.Volume : request.Pressure;
-                 if ((letter != 'M' && letter != 'V' && letter != 'P') || flag)
-                     return "--channels takes the letters M, V and P, each at most once";
-                 flag = true;
-             }
-             return std::nullopt;
-         }},
+        daxcli::Letters("--channels", "MVP", request.Channels),
         daxcli::Flag("--hardware", request.Hardware),
         daxcli::Flag("--modes", request.Modes),
         daxcli::Text("--consumer", request.Consumer),
@@ -197,18 +167,15 @@ std::optional<std::string> FinishDeviceReportRequest(DeviceReportRequest& reques
 {
     if (!line.Given("--report") || !line.Given("--out") || request.DataFile.isEmpty())
         return "--report, --data and --out are needed";
-    if (period.From.isEmpty() != period.To.isEmpty())
+    request.Mass = request.Channels.find('M') != std::string::npos;
+    request.Volume = request.Channels.find('V') != std::string::npos;
+    request.Pressure = request.Channels.find('P') != std::string::npos;
+    if (period.From.has_value() != period.To.has_value())
         return "--from and --to go together";
-    if (!period.From.isEmpty()) {
-        double first = 0;
-        double last = 0;
-        if (!ParseDay(period.From, first) || !ParseDay(period.To, last))
-            return "--from and --to take dates as YYYY-MM-DD";
-        if (first > last)
-            return "--from is after --to";
-        request.From = first;
-        request.To = last;
-    }
+    if (period.From && *period.From > *period.To)
+        return "--from is after --to";
+    request.From = period.From;
+    request.To = period.To;
     return std::nullopt;
 }
 

@@ -28,7 +28,8 @@ struct DeviceReportRequest {
     bool Totals = false;
     bool Hours = false;
     bool Codes = false;
-    bool Mass = false;       // --channels M, V, P
+    std::string Channels;    // --channels as given: any of M, V and P
+    bool Mass = false;       // M, V, P among them
     bool Volume = false;
     bool Pressure = false;
     bool Hardware = false;
@@ -40,10 +41,11 @@ struct DeviceReportRequest {
     QString OutDir;
 };
 
-// The period as the command line writes it (YYYY-MM-DD), checked once the whole line is read.
+// The period's days as the command line gives them (YYYY-MM-DD), their order checked once the
+// whole line is read.
 struct DeviceReportPeriod {
-    QString From;
-    QString To;
+    std::optional<double> From;
+    std::optional<double> To;
 };
 
 // The options of a report's command line (--report KIND --data FILE ... but --out), each

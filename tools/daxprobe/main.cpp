@@ -188,7 +188,9 @@ ProbeRequest ParseRequest(const std::vector<std::string>& args)
         daxcli::Number("--repeat", 1, 1000, request.repeat, daxcli::Radix::Decimal),
         daxcli::Text("--gprs-list", request.gprsList),
     };
-    const daxcli::CommandLine line = daxcli::ReadCommandLine(args, options, daxcli::OperandPlace::AfterOptions);
+    daxcli::CommandLine line = daxcli::ReadCommandLine(args, options, daxcli::OperandPlace::AfterOptions);
+    // The commands' operands are read here, after the reading left them as they stand.
+    line.RefuseEmptyOperands();
     if (line.AskedFor() != daxcli::Asked::Nothing) {
         request.asked = line.AskedFor();
         return request;

@@ -156,19 +156,6 @@ int WrongArguments(const char* name, std::string_view mistake)
     return daxcli::AnswerMistake(CommandUsage(name), mistake);
 }
 
-daxcli::Option Assignments(std::string option, std::string shape, QStringList& target, AssignedValue assigned)
-{
-    const std::string what = option;
-    return {std::move(option), true, [what, shape, &target, assigned](const std::string& value) -> std::optional<std::string> {
-                const size_t equals = value.find('=');
-                if (equals == std::string::npos || equals == 0 ||
-                    (assigned == AssignedValue::Needed && equals + 1 == value.size()))
-                    return what + ": expected " + shape + ", got \"" + value + "\"";
-                target.append(QString::fromStdString(value));
-                return std::nullopt;
-            }};
-}
-
 std::vector<std::pair<QString, QString>> SplitAssignments(const QStringList& assignments)
 {
     std::vector<std::pair<QString, QString>> split;

@@ -81,12 +81,9 @@ std::optional<int> StartReportWindows(std::optional<TrpPdfFilePrinterMode> pdfFi
 // told as a wrong option is; an empty mistake shows the synopsis alone. kExitRefused.
 int WrongArguments(const char* name, std::string_view mistake = {});
 
-// NAME=VALUE, repeatable, each kept whole; a value without a name before its '=' is the mistake
-// "<option>: expected <shape>, got "<value>"", and so is one with nothing after it where the
-// value is needed (NAME=FILE: an empty name names no file).
-enum class AssignedValue { MayBeEmpty, Needed };
-daxcli::Option Assignments(std::string option, std::string shape, QStringList& target,
-                           AssignedValue value = AssignedValue::MayBeEmpty);
+// NAME=VALUE options: the tools' own.
+using daxcli::AssignedValue;
+using daxcli::Assignments;
 // The texts such an option kept, each split at its first '=' into NAME and VALUE.
 std::vector<std::pair<QString, QString>> SplitAssignments(const QStringList& assignments);
 

@@ -84,33 +84,20 @@ struct DesignRequest {
 // Reads the command line; none when it goes on, else the exit status it ends with.
 std::optional<int> ParseDesign(const QStringList& arguments, DesignRequest& request)
 {
-    using Result = std::optional<std::string>;
     QString dialogClass;
+    QStringList csvTexts;
     QStringList inDialog;
-    bool answerOk = false;
+    std::string answer;
+    int32_t width = request.size.width();
+    int32_t height = request.size.height();
     DesignNewOptions& created = request.created;
     const daxcli::Option options[] = {
         daxcli::Flag("--new", created.New),
         daxcli::Text("--wizard", created.Wizard),
-        {"--csv-db", true,
-         [&created](const std::string& value) -> Result {
-             const size_t equals = value.find('=');
-             const QString name = QString::fromStdString(value.substr(0, equals)).trimmed();
-             if (equals == std::string::npos || equals == 0 || equals + 1 >= value.size() || name.isEmpty())
-                 return "--csv-db takes NAME=FILE, not " + value;
-             created.CsvDataSets.emplace_back(QString::fromStdString(value.substr(0, equals)),
-                                             QString::fromStdString(value.substr(equals + 1)));
-             return std::nullopt;
-         }},
+        Assignments("--csv-db", "NAME=FILE", csvTexts, AssignedValue::Needed),
         daxcli::Text("--dialog", dialogClass),
         daxcli::Texts("--in-dialog", inDialog),
-        {"--answer", true,
-         [&answerOk](const std::string& value) -> Result {
-             if (value != "ok" && value != "cancel")
-                 return "--answer takes ok or cancel, not " + value;
-             answerOk = value == "ok";
-             return std::nullopt;
-         }},
+        daxcli::Choice("--answer", {"ok", "cancel"}, answer),
         daxcli::Number("--page", 0, INT32_MAX, request.pageNumber),
         daxcli::Real("--scale", 0, 20, request.scale),
         daxcli::Text("--select", request.select),
@@ -120,22 +107,16 @@ std::optional<int> ParseDesign(const QStringList& arguments, DesignRequest& requ
         daxcli::Text("--password", request.password),
         daxcli::Number("--tab", INT32_MIN, INT32_MAX, request.tab),
         daxcli::Choice("--units", kUnitNames, request.units),
-        {"--size", true,
-         [&request](const std::string& value) -> Result {
-             const size_t x = value.find('x');
-             const auto width = daxcli::ParseNumber(value.substr(0, x), 1, INT32_MAX);
-             const auto height = x == std::string::npos ? std::nullopt : daxcli::ParseNumber(value.substr(x + 1), 1, INT32_MAX);
-             if (!width || !height)
-                 return "--size: expected WxH in pixels, got \"" + value + "\"";
-             request.size = QSize(static_cast<int>(*width), static_cast<int>(*height));
-             return std::nullopt;
-         }},
+        daxcli::Size("--size", width, height),
         daxcli::Flag("--state", request.state),
     };
     QStringList files;
     daxcli::CommandLine read;
     if (const auto ended = ReadArguments("design", arguments, options, files, 0, 1, &read))
         return ended;
+    created.CsvDataSets = SplitAssignments(csvTexts);
+    request.size = QSize(width, height);
+    const bool answerOk = answer == "ok";
     // The actions in a window and its answer go to the wizard, or else to the dialog.
     const bool wizard = read.Given("--wizard");
     const bool dialog = read.Given("--dialog");
@@ -230,8 +211,8 @@ int RunDesign(const QStringList& arguments)
                 page = reportPage;
         }
         if (page == nullptr) {
-            PrintLine(stderr, created.New ? QStringLiteral("No report page %1 in the new report").arg(pageNumber)
-                                   : QStringLiteral("No report page %1 in %2").arg(pageNumber).arg(fileName));
+            PrintFailure(created.New ? QStringLiteral("No report page %1 in the new report").arg(pageNumber)
+                         : QStringLiteral("No report page %1 in %2").arg(pageNumber).arg(fileName));
             form->CloseNow();
             delete form;
             return kExitRefused;
@@ -271,7 +252,7 @@ int RunDesign(const QStringList& arguments)
         for (const QString& name : request.select.split(u',')) {
             TrpComponent* object = shown != nullptr ? shown->FindObject(name.trimmed()) : nullptr;
             if (object == nullptr || object == shown) {
-                PrintLine(stderr, QStringLiteral("No object %1 on the page").arg(name.trimmed()));
+                PrintFailure(QStringLiteral("No object %1 on the page").arg(name.trimmed()));
                 return finish(kExitRefused);
             }
             selected.push_back(object);
@@ -390,11 +371,11 @@ int RunDesign(const QStringList& arguments)
                 ok = false;
             }
         } catch (const platform::Exception& failure) {
-            PrintLine(stderr, QString::fromStdString(failure.Message()));
+            PrintFailure(QString::fromStdString(failure.Message()));
             return finish(kExitRefused);
         }
         if (!ok) {
-            PrintLine(stderr, QStringLiteral("Invalid action: %1").arg(action));
+            PrintFailure(QStringLiteral("Invalid action: %1").arg(action));
             return finish(kExitRefused);
         }
         QApplication::processEvents();

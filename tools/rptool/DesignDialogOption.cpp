@@ -28,7 +28,7 @@ int RunWithDialogScript(const QStringList& actions, const QString& grabFile, boo
     if (error.isEmpty())
         error = ui.Error;
     if (!error.isEmpty()) {
-        PrintLine(stderr, error);
+        PrintFailure(error);
         return kExitRefused;
     }
     return kExitDone;

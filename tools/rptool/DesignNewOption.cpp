@@ -52,7 +52,7 @@ int RunDesignWizard(const DesignNewOptions& options, TrpCustomDesigner& designer
     std::unique_ptr<TrpCustomWizard> wizard =
         IsRegisteredWizard(options.Wizard) ? CreateWizard(options.Wizard, &designer) : nullptr;
     if (wizard == nullptr) {
-        PrintLine(stderr, QStringLiteral("No wizard %1").arg(options.Wizard));
+        PrintFailure(QStringLiteral("No wizard %1").arg(options.Wizard));
         return kExitRefused;
     }
     return RunWithDialogScript(options.Actions, QString(), options.AnswerOk, [&] {

@@ -135,7 +135,7 @@ int RunProps(const QStringList& arguments)
     for (const QString& name : positional[1].split(u',', Qt::SkipEmptyParts)) {
         TrpComponent* object = name.compare(u"Report", Qt::CaseInsensitive) == 0 ? &report : report.FindObject(name);
         if (object == nullptr) {
-            PrintLine(stderr, QStringLiteral("No object named %1").arg(name));
+            PrintFailure(QStringLiteral("No object named %1").arg(name));
             return kExitRefused;
         }
         objects.push_back(object);
@@ -164,18 +164,18 @@ int RunProps(const QStringList& arguments)
                     found = FindItem(item->SubProperty(), name.section(u'.', 1));
             }
         if (found == nullptr) {
-            PrintLine(stderr, QStringLiteral("No property %1").arg(name));
+            PrintFailure(QStringLiteral("No property %1").arg(name));
             return kExitRefused;
         }
         // The inspector's edit of such a row takes no typing; its editor would ignore the text.
         if (found->Editor()->GetAttributes() & paReadOnly) {
-            PrintLine(stderr, ReadOnlyMessage(name, *found));
+            PrintFailure(ReadOnlyMessage(name, *found));
             return kExitRefused;
         }
         try {
             found->Editor()->SetValue(assignment.mid(equals + 1));
         } catch (const std::exception& failure) {
-            PrintLine(stderr, QString::fromUtf8(failure.what()));
+            PrintFailure(QString::fromUtf8(failure.what()));
             return kExitRefused;
         }
     }

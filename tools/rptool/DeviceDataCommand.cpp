@@ -9,7 +9,6 @@
 #include "presentation/DisplayOptions.h"
 #include "report/core/Services.h"
 
-#include <QRegularExpression>
 
 #include <cstdio>
 #include <optional>
@@ -29,22 +28,6 @@ public:
     }
 };
 
-// A date written YYYY-MM-DD, a calendar date, into `day`.
-daxcli::Option DateOption(std::string name, std::optional<double>& day)
-{
-    const std::string what = name;
-    return {std::move(name), true, [what, &day](const std::string& value) -> std::optional<std::string> {
-                static const QRegularExpression pattern(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})$"));
-                const QRegularExpressionMatch match = pattern.match(QString::fromStdString(value));
-                double encoded = 0;
-                if (!match.hasMatch() || !TryEncodeDate(match.captured(1).toInt(), match.captured(2).toInt(),
-                                                        match.captured(3).toInt(), encoded))
-                    return what + ": expected a date YYYY-MM-DD, got \"" + value + "\"";
-                day = encoded;
-                return std::nullopt;
-            }};
-}
-
 struct Options {
     QString File;
     ReportSetupStruct Setup;
@@ -55,21 +38,14 @@ std::optional<int> ParseOptions(const QStringList& arguments, Options& options)
 {
     std::optional<double> from;
     std::optional<double> to;
+    std::string channels;
     ReportSetupStruct& setup = options.Setup;
     const daxcli::Option table[] = {
         daxcli::Number("--type", 0, 2, setup.ReportType),
         daxcli::Number("--system", 0, 3, setup.ReportData),
-        DateOption("--from", from),
-        DateOption("--to", to),
-        {"--channels", true,
-         [&setup](const std::string& value) -> std::optional<std::string> {
-             if (value.find_first_not_of("MVP") != std::string::npos)
-                 return "--channels: expected letters of MVP, got \"" + value + "\"";
-             setup.ChanelMShow = value.find('M') != std::string::npos;
-             setup.ChanelVShow = value.find('V') != std::string::npos;
-             setup.ChanelPShow = value.find('P') != std::string::npos;
-             return std::nullopt;
-         }},
+        daxcli::Date("--from", from),
+        daxcli::Date("--to", to),
+        daxcli::Letters("--channels", "MVP", channels),
         daxcli::Flag("--totals", setup.TotalValuesShow),
         daxcli::Flag("--hours", setup.HourArchiveShow),
         daxcli::Flag("--codes", setup.NotStaffInfoShow),
@@ -83,6 +59,11 @@ std::optional<int> ParseOptions(const QStringList& arguments, Options& options)
     if (!read.Given("--type") || !from || !to)
         return WrongArguments("device-data", "--type, --from and --to are needed");
     options.File = files[0];
+    if (read.Given("--channels")) {
+        setup.ChanelMShow = channels.find('M') != std::string::npos;
+        setup.ChanelVShow = channels.find('V') != std::string::npos;
+        setup.ChanelPShow = channels.find('P') != std::string::npos;
+    }
     setup.BeginPeriod = *from;
     setup.EndPeriod = *to;
     return std::nullopt;

@@ -57,12 +57,12 @@ int ExportFiles(TrpReport& report, TrpCustomExportFilter& filter)
 
 int RunExport(const QStringList& arguments)
 {
-    QString format;
+    std::string format;
     QString out;
     QString pages;
     QStringList sets;
     const daxcli::Option options[] = {
-        daxcli::Text("--format", format),
+        daxcli::Choice("--format", {"pdf", "html", "rtf", "xlsx"}, format, daxcli::LetterCase::Any),
         daxcli::Text("--out", out),
         daxcli::Text("--pages", pages),
         Assignments("--set", "NAME=VALUE", sets),
@@ -71,13 +71,11 @@ int RunExport(const QStringList& arguments)
     if (const auto ended = ReadArguments("export", arguments, options, files, 1, 1))
         return *ended;
     const QString& in = files[0];
-    const bool html = format.compare(QStringLiteral("html"), Qt::CaseInsensitive) == 0;
-    const bool rtf = format.compare(QStringLiteral("rtf"), Qt::CaseInsensitive) == 0;
-    const bool xlsx = format.compare(QStringLiteral("xlsx"), Qt::CaseInsensitive) == 0;
-    if (!html && !rtf && !xlsx && format.compare(QStringLiteral("pdf"), Qt::CaseInsensitive) != 0)
-        return WrongArguments("export", "--format takes pdf, html, rtf or xlsx");
-    if (out.isEmpty())
-        return WrongArguments("export", "--out OUT is needed");
+    if (format.empty() || out.isEmpty())
+        return WrongArguments("export", "--format and --out are needed");
+    const bool html = format == "html";
+    const bool rtf = format == "rtf";
+    const bool xlsx = format == "xlsx";
 
     if (const auto failed = RunOrFail([] { ExportRuntime::init(); }, kExitRefused))
         return *failed;
@@ -121,7 +119,7 @@ int RunExport(const QStringList& arguments)
             const RegisteredClass* registered = PropertyRegistry::Global().Find(filter->ScriptClass());
             const PropertyInfo* property = registered != nullptr ? registered->Find(name) : nullptr;
             if (property == nullptr) {
-                PrintLine(stderr, ResourceText(u"xrPropertyDoesNotExist", {Variant(name)}));
+                PrintFailure(ResourceText(u"xrPropertyDoesNotExist", {Variant(name)}));
                 return kExitRefused;
             }
             QString value = setting.mid(equals + 1);
@@ -132,7 +130,7 @@ int RunExport(const QStringList& arguments)
                 for (const QString& element : value.mid(1, value.size() - 2).split(u',', Qt::SkipEmptyParts)) {
                     const std::optional<int> ordinal = property->Enum->OrdinalOf(element.trimmed());
                     if (!ordinal) {
-                        PrintLine(stderr, QStringLiteral("\"%1\" is no element of %2").arg(element.trimmed(), property->TypeName));
+                        PrintFailure(QStringLiteral("\"%1\" is no element of %2").arg(element.trimmed(), property->TypeName));
                         return kExitRefused;
                     }
                     bits |= int32_t{1} << *ordinal;
@@ -143,7 +141,7 @@ int RunExport(const QStringList& arguments)
             // here, as files would silently keep the default.
             if (property->Kind == PropertyKind::Enum && property->Enum != nullptr
                 && !property->Enum->OrdinalOf(value.trimmed()) && !QRegularExpression(QStringLiteral("^[0-9]+$")).match(value.trimmed()).hasMatch()) {
-                PrintLine(stderr, QStringLiteral("\"%1\" is no element of %2").arg(value.trimmed(), property->TypeName));
+                PrintFailure(QStringLiteral("\"%1\" is no element of %2").arg(value.trimmed(), property->TypeName));
                 return kExitRefused;
             }
             // Lists of lines are written as their text.
@@ -153,13 +151,12 @@ int RunExport(const QStringList& arguments)
             try {
                 serializer.XMLToObj(text, filter.get());
             } catch (const platform::Exception& failure) {
-                PrintLine(stderr, QString::fromStdString(failure.Message()));
+                PrintFailure(QString::fromStdString(failure.Message()));
                 return kExitRefused;
             }
         }
         if (!serializer.Errors().isEmpty()) {
-            for (const QString& error : serializer.Errors())
-                PrintLine(stderr, error);
+            PrintErrors(serializer.Errors());
             return kExitRefused;
         }
     }

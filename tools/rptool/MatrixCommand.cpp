@@ -223,7 +223,7 @@ int RunMatrix(const QStringList& arguments)
     if (const int failed = LoadPreparedSilently(*report, in, store))
         return failed;
     if (!page.isEmpty() && page.toInt() > store->GetCount()) {
-        PrintLine(stderr, QStringLiteral("The report has %1 pages, not %2").arg(store->GetCount()).arg(page));
+        PrintFailure(QStringLiteral("The report has %1 pages, not %2").arg(store->GetCount()).arg(page));
         return kExitRefused;
     }
 
@@ -236,7 +236,7 @@ int RunMatrix(const QStringList& arguments)
         const qsizetype equals = setting.indexOf(u'=');
         const QString error = SetOption(matrix, setting.left(equals).trimmed(), setting.mid(equals + 1).trimmed());
         if (!error.isEmpty()) {
-            PrintLine(stderr, error);
+            PrintFailure(error);
             return kExitRefused;
         }
     }

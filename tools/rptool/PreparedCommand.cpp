@@ -146,7 +146,7 @@ int RunZp3Text(const QStringList& arguments)
     if (read.Given("--page")) {
         first = last = PageNumberOf(pageText, count);
         if (first == 0) {
-            PrintLine(stderr, QStringLiteral("The prepared report has no page %1.").arg(pageText));
+            PrintFailure(QStringLiteral("The prepared report has no page %1.").arg(pageText));
             return kExitFailure;
         }
     }
@@ -223,7 +223,7 @@ int RunZp3Render(const QStringList& arguments)
         return failed;
     TrpPreviewPages& pages = *prepared.Pages;
     if (number > pages.GetCount()) {
-        PrintLine(stderr, QStringLiteral("The prepared report has no page %1.").arg(number));
+        PrintFailure(QStringLiteral("The prepared report has no page %1.").arg(number));
         return kExitFailure;
     }
     QImage image;

@@ -88,7 +88,7 @@ int RunRenderDesign(const QStringList& arguments)
         return loaded;
     const std::vector<TrpReportPage*> pages = ReportPages(report);
     if (pageNumber > static_cast<int>(pages.size())) {
-        PrintLine(stderr, QStringLiteral("The report has no report page %1.").arg(pageNumber));
+        PrintFailure(QStringLiteral("The report has no report page %1.").arg(pageNumber));
         return kExitFailure;
     }
     TrpReportPage& page = *pages[static_cast<std::size_t>(pageNumber - 1)];

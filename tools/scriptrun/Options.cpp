@@ -20,16 +20,8 @@ namespace {
 
 using Result = std::optional<std::string>;
 
-// Seconds above 0, with a fraction after '.' (in every locale).
-std::optional<double> ParseSeconds(const std::string& text)
-{
-    double seconds = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, failure] = std::from_chars(text.data(), end, seconds);
-    if (failure != std::errc() || stop != end || !std::isfinite(seconds) || seconds <= 0)
-        return std::nullopt;
-    return seconds;
-}
+// --timeout: a week at most.
+constexpr double kMostTimeoutSeconds = 7 * 24 * 3600;
 
 // Bytes, or with the suffix K, M or G (any letter case) KiB, MiB or GiB; between 1 MiB and
 // 1 TiB.
@@ -90,6 +82,7 @@ bool ParseScriptRunOptions(const QStringList& arguments, ScriptRunOptions& optio
         languages.push_back(name.toStdString());
     std::string language;
     std::string locale = options.locale.toStdString();
+    double timeoutSeconds = 0;
     const daxcli::Option table[] = {
         daxcli::Choice("--lang", languages, language, daxcli::LetterCase::Any),
         daxcli::Flag("--parse-only", options.parseOnly),
@@ -102,13 +95,8 @@ bool ParseScriptRunOptions(const QStringList& arguments, ScriptRunOptions& optio
              options.answersFile = Q(value);
              return std::nullopt;
          }},
-        {"--timeout", true,
-         [&](const std::string& value) -> Result {
-             options.timeoutSeconds = ParseSeconds(value);
-             if (!options.timeoutSeconds)
-                 return "--timeout needs a number of seconds above 0";
-             return std::nullopt;
-         }},
+        // Seconds with a fraction, up to a week: the watchdog's wait stays within the clock's range.
+        daxcli::Real("--timeout", 0, kMostTimeoutSeconds, timeoutSeconds, daxcli::LowBound::Excluded),
         {"--memory-limit", true,
          [&](const std::string& value) -> Result {
              options.memoryLimit = ParseSize(value);
@@ -138,6 +126,8 @@ bool ParseScriptRunOptions(const QStringList& arguments, ScriptRunOptions& optio
         error = QStringLiteral("no script file");
         return false;
     }
+    if (line.Given("--timeout"))
+        options.timeoutSeconds = timeoutSeconds;
     options.scriptFile = Q(line.operands.front());
     options.language = Q(language);
     options.locale = Q(locale);

@@ -140,7 +140,7 @@ TEST(RptoolDesignWindow, DialogEditsTheSelectionOnlyOnOk)
         {{"--dialog", "TrpMemoEditorForm", "--select", "AlignMemo2", "--in-dialog", "click Nothing"}, 2,
          "No control named Nothing"},
         {{"--answer", "ok"}, 2, "--in-dialog and --answer need --dialog"},
-        {{"--dialog", "TrpMemoEditorForm", "--answer", "maybe"}, 2, "--answer takes ok or cancel"},
+        {{"--dialog", "TrpMemoEditorForm", "--answer", "maybe"}, 2, "--answer: expected ok or cancel, got \"maybe\""},
         {{"--dialog"}, 2, "--dialog needs a value"},
     };
     for (const auto& error : errors) {

@@ -905,7 +905,7 @@ TEST_F(RptoolZp3, TextExpandsTheMacrosAsTheExportDoes)
     EXPECT_EQ(run.out, "Отчет «Пример»\n");
     run = Run({"zp3-text", kTwoPages.toStdString(), "--page", "3"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "The prepared report has no page 3.\n");
+    EXPECT_EQ(run.err, "rptool zp3-text: The prepared report has no page 3.\n");
 }
 
 TEST_F(RptoolZp3, DumpPrintsTheLayout)
