@@ -1777,12 +1777,12 @@ TEST_F(DesignerOnScreen, AStandAloneDesignersConnectionWindowsChangeNothingWitho
                             if (list->item(i)->checkState() == Qt::Checked)
                                 ticked << list->item(i)->text();
                         }
-                        EXPECT_EQ(ticked.join(u','),
+                        EXPECT_EQ(ticked.join(u',').toStdString(),
                                   row.Stored && QString::fromUtf8(row.Named).compare(u"mine", Qt::CaseInsensitive) == 0
-                                      ? QStringLiteral("Mine")
-                                      : QString());
+                                      ? "Mine"
+                                      : "");
                     }
-                    EXPECT_EQ(listed.join(u','), row.Stored ? QStringLiteral("Shared,Mine,Other") : QString());
+                    EXPECT_EQ(listed.join(u',').toStdString(), row.Stored ? "Shared,Mine,Other" : "");
                     EndDialog(person, window, window.findChild<QWidget*>(editor ? QStringLiteral("ConnLV") : QStringLiteral("DatasetsLB")),
                               Outside(), ending);
                 }));
