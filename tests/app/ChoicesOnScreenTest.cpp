@@ -21,6 +21,8 @@
 #include "comm/ui/FrameSupport.h"
 #include "controls/ControlHelpers.h"
 #include "platform/RegistryStore.h"
+#include "report/designer/rpConnEditor.h"
+#include "report/designer/rpDesgn.h"
 #include "report/designer/rpDesgnCtrls.h"
 #include "report/designer/rpDesgnForm.h"
 #include "report/designer/rpInsp.h"
@@ -64,6 +66,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
@@ -110,14 +113,18 @@ public:
     bool Types(const QWidget& window) { return input_.FocusWindow() == window.winId(); }
 
     // The pointer is moved over the widget until the program has it there: a window just shown
-    // may yet be placed by the window manager, and a click made before lands beside it.
+    // may yet be placed or raised by the window manager, and a click made before lands beside
+    // it. Each move goes to a point one pixel from the last: the server reports no motion to a
+    // point where the pointer already rests, and a window that came up under it is entered only
+    // by a motion.
     void Click(const QWidget* widget, std::optional<QPoint> at = std::nullopt)
     {
+        int step = 0;
         EXPECT_TRUE(apptest::WaitFor([&] {
-            const QPoint global = widget->mapToGlobal(at.value_or(widget->rect().center()));
+            const QPoint global = widget->mapToGlobal(at.value_or(widget->rect().center())) + QPoint(step++ % 2, 0);
             input_.MoveTo(global.x(), global.y());
             return widget->underMouse();
-        })) << "the pointer never came over " << widget->objectName().toStdString();
+        })) << "the pointer never came over " << widget->objectName().toStdString() << ": " << Where(widget);
         Await(QEvent::MouseButtonRelease, [&] { input_.Click(); });
     }
     // A click that reaches no widget (a window behind a modal one, the world outside an open
@@ -151,6 +158,30 @@ public:
     }
 
 private:
+    // What the server and the program each make of the pointer over `widget`.
+    std::string Where(const QWidget* widget)
+    {
+        const DisplayInput::Pointer pointer = input_.PointerNow();
+        const QWidget* window = widget->window();
+        const QRect shown(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+        const QWidget* found = QApplication::widgetAt(pointer.x, pointer.y);
+        const QWidget* modal = QApplication::activeModalWidget();
+        return QStringLiteral("the server has the pointer at %1,%2 over window 0x%3; the program shows the widget at "
+                              "%4,%5 %6x%7 in window 0x%8 (%9), finds %10 there, its modal window is %11")
+            .arg(pointer.x)
+            .arg(pointer.y)
+            .arg(pointer.window, 0, 16)
+            .arg(shown.x())
+            .arg(shown.y())
+            .arg(shown.width())
+            .arg(shown.height())
+            .arg(window->winId(), 0, 16)
+            .arg(window->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"))
+            .arg(found != nullptr ? found->objectName() + u'@' + found->window()->objectName() : QStringLiteral("nothing"))
+            .arg(modal != nullptr ? modal->objectName() : QStringLiteral("none"))
+            .toStdString();
+    }
+
     void Await(QEvent::Type type, const std::function<void()>& send)
     {
         const int before = deliveries_.Count(type);
@@ -407,6 +438,19 @@ protected:
             memo->SetText(QStringLiteral("Итого за сутки"));
             memos.push_back(memo);
         }
+        ShowDesigner();
+    }
+    void TearDown() override
+    {
+        CloseDesigner();
+        report.DataSets().Clear();
+        ChoicesOnScreen::TearDown();
+    }
+
+    // The designer window on the report, started as the program starts it (with the designer
+    // component current then), shown and given the focus.
+    void ShowDesigner()
+    {
         form = std::make_unique<TrpDesignerForm>(&report, false);
         report.SetDesigner(form.get());
         form->Start();
@@ -416,14 +460,12 @@ protected:
         ASSERT_TRUE(apptest::WaitFor([&] { return form->isActiveWindow() && person.Types(*form); }))
             << "the designer never had the focus";
     }
-    void TearDown() override
+    void CloseDesigner()
     {
         if (form != nullptr) {
             form->CloseNow();
             form.reset();
         }
-        report.DataSets().Clear();
-        ChoicesOnScreen::TearDown();
     }
 
     // The objects selected as the user selects them; the tool bars show the first's look.
@@ -659,6 +701,20 @@ TEST_F(DesignerOnScreen, DialogsChangeNothingWithoutAChoice)
                 set(*memo);
         };
     };
+    // Numeric display formats on the memos: the first's `first`, the others' `others` with the
+    // decimal separator `othersSeparator` (none given: the memos' own).
+    const auto numericFormats = [this](const char* first, const char* others, const char* othersSeparator = "") {
+        return [this, first, others, othersSeparator] {
+            for (TrpMemoView* memo : memos) {
+                const bool isFirst = memo == memos.front();
+                TrpFormat format;
+                format.Kind = fkNumeric;
+                format.FormatStr = QString::fromLatin1(isFirst ? first : others);
+                format.DecimalSeparator = isFirst ? QString() : QString::fromLatin1(othersSeparator);
+                memo->SetDisplayFormat(format);
+            }
+        };
+    };
     // The inspector's "…" of a property of the selection.
     std::set<QString> opened; // the properties whose "…" the rows open
     const auto inspectorRow = [this, inspector, &opened](const char16_t* property) {
@@ -688,21 +744,9 @@ TEST_F(DesignerOnScreen, DialogsChangeNothingWithoutAChoice)
          forEachMemo([](TrpMemoView& m) { m.Font().SetName(QStringLiteral("Times New Roman")); }),
          inspectorRow(u"Font"), true, {}, Ending::Escape},
         {"TrpFormatEditorForm", "the inspector's DisplayFormat …", "FormatLB",
-         forEachMemo([](TrpMemoView& m) {
-             TrpFormat format;
-             format.Kind = fkNumeric;
-             format.FormatStr = QStringLiteral("%2.2f");
-             m.SetDisplayFormat(format);
-         }),
+         numericFormats("%2.2f", "%2.2f"),
          // The second memo's own format, which OK on the first's takes from no one.
-         [this] {
-             for (TrpMemoView* memo : memos) {
-                 TrpFormat format;
-                 format.Kind = fkNumeric;
-                 format.FormatStr = memo == memos.front() ? QStringLiteral("%2.3f") : QStringLiteral("%2.2f");
-                 memo->SetDisplayFormat(format);
-             }
-         },
+         numericFormats("%2.3f", "%2.2f"),
          inspectorRow(u"DisplayFormat"), true, {}, Ending::Return, true},
         // The colour's dialog comes with a double click on the row's value: on a colour and on
         // "no colour", which the dialog cannot show; with several memos, the second has its own.
@@ -726,18 +770,8 @@ TEST_F(DesignerOnScreen, DialogsChangeNothingWithoutAChoice)
          forEachMemo([](TrpMemoView& m) { m.SetText(QStringLiteral("Итого\r\nза сутки\r\n")); }), inspectorRow(u"Memo"),
          false, {}, Ending::Ok},
         {"TrpMemoEditorForm", "Edit… on the memo, its \"Формат\" tab", "FormatLB",
-         forEachMemo([](TrpMemoView& m) {
-             TrpFormat format;
-             format.Kind = fkNumeric;
-             format.FormatStr = QStringLiteral("%2.2f");
-             m.SetDisplayFormat(format);
-         }),
-         forEachMemo([](TrpMemoView& m) {
-             TrpFormat format;
-             format.Kind = fkNumeric;
-             format.FormatStr = QStringLiteral("%2.3f");
-             m.SetDisplayFormat(format);
-         }),
+         numericFormats("%2.2f", "%2.2f"),
+         numericFormats("%2.3f", "%2.3f"),
          command("EditCmd"), false,
          [this](QWidget& dialog) {
              auto* tabs = dialog.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
@@ -750,21 +784,8 @@ TEST_F(DesignerOnScreen, DialogsChangeNothingWithoutAChoice)
          Ending::ClickOutside, true},
         // The memo's context menu: its format command stands for every selected memo.
         {"TrpFormatEditorForm", "the memo's context menu, \"Форматирование...\"", "FormatLB",
-         forEachMemo([](TrpMemoView& m) {
-             TrpFormat format;
-             format.Kind = fkNumeric;
-             format.FormatStr = QStringLiteral("%2.2f");
-             m.SetDisplayFormat(format);
-         }),
-         [this] {
-             for (TrpMemoView* memo : memos) {
-                 TrpFormat format;
-                 format.Kind = fkNumeric;
-                 format.FormatStr = memo == memos.front() ? QStringLiteral("%2.3f") : QStringLiteral("%2.2f");
-                 format.DecimalSeparator = memo == memos.front() ? QString() : QStringLiteral(",");
-                 memo->SetDisplayFormat(format);
-             }
-         },
+         numericFormats("%2.2f", "%2.2f"),
+         numericFormats("%2.3f", "%2.2f", ","),
          [this] { ClickContextMenuItem(ResourceText(u"mvFormat")); }, true, {}, Ending::Ok},
         {"TrpFrameEditorForm", "the inspector's Frame …", "FrameWidthCB",
          forEachMemo([](TrpMemoView& m) { m.Frame().SetWidth(2); }),
@@ -1646,6 +1667,129 @@ TEST_F(DesignerOnScreen, TheDesignerSettingsChangeNothingWithoutAChoice)
             form->SaveState();
             ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
             EXPECT_EQ(settings.readAll().toStdString(), before.toStdString());
+        }
+    }
+}
+
+// A stand-alone designer (its designer component says so) shows the named connections: View >
+// "Connections..." lists those of the shared settings and of the user's, and Report > Data which
+// of them the report takes. Each window opened on connections stored or none at all, and the
+// report's own on a connection the list holds, the same in other letters, one it lacks, or none;
+// ended with nothing chosen: both settings files (the shared one there or not) and the saved
+// report are byte for byte what they were, nothing to save, no undo step.
+TEST_F(DesignerOnScreen, AStandAloneDesignersConnectionWindowsChangeNothingWithoutAChoice)
+{
+    QTemporaryDir shared;
+    ASSERT_TRUE(shared.isValid());
+    const QString systemFile = shared.filePath(QStringLiteral("registry.json"));
+    struct SharedSettings {
+        explicit SharedSettings(const QString& file) : old(qgetenv("DAXCONFIG_SYSTEM_FILE"))
+        {
+            qputenv("DAXCONFIG_SYSTEM_FILE", QFile::encodeName(file));
+        }
+        ~SharedSettings() { qputenv("DAXCONFIG_SYSTEM_FILE", old); }
+        QByteArray old;
+    } settingsOfAll(systemFile);
+    // The window reads the component as it starts: it starts again with one that stands alone.
+    TrpDesigner component;
+    component.Standalone = true;
+    CloseDesigner();
+    ShowDesigner();
+    QAction* connections = form->findChild<QAction*>(QStringLiteral("ConnectionsMI"));
+    ASSERT_NE(connections, nullptr);
+    EXPECT_TRUE(connections->isVisible());
+    const std::string key = TrpConnEditorForm::ConnectionsKey().toStdString();
+    const auto store = [&](bool stored) {
+        auto system = platform::RegistryStore::LocalMachine();
+        auto user = platform::RegistryStore::CurrentUser();
+        if (stored) {
+            ASSERT_TRUE(system.WriteString(key, "Shared", "Provider=A"));
+            ASSERT_TRUE(user.WriteString(key, "Mine", "Provider=B"));
+            ASSERT_TRUE(user.WriteString(key, "Other", "Provider=C"));
+        } else {
+            QFile::remove(systemFile);
+            user.DeleteKey(key);
+        }
+    };
+    const auto files = [&] {
+        std::string text;
+        for (const QString& path :
+             {systemFile, QString::fromStdString(platform::RegistryStore::CurrentUser().File().string())}) {
+            QFile file(path);
+            text += path.toStdString() + (file.open(QIODevice::ReadOnly) ? ":\n" + file.readAll().toStdString() : " absent");
+            text += "\n";
+        }
+        return text;
+    };
+    struct Case {
+        const char* Window;
+        bool Stored;
+        const char* Named; // the connection the report names
+        std::vector<Ending> Endings;
+    };
+    const std::vector<Ending> every(std::begin(kEndings), std::end(kEndings));
+    const Case cases[] = {
+        {"TrpConnEditorForm", true, "", every},
+        {"TrpConnEditorForm", false, "", every},
+        {"TrpReportDataForm", true, "Mine", {Ending::Ok, Ending::Escape}},
+        {"TrpReportDataForm", true, "mine", every},
+        {"TrpReportDataForm", true, "Gone", every},
+        {"TrpReportDataForm", false, "", {Ending::Ok, Ending::Return}},
+        {"TrpReportDataForm", false, "Mine", {Ending::Ok, Ending::ClickOutside}},
+    };
+    for (const Case& row : cases) {
+        for (Ending ending : row.Endings) {
+            SCOPED_TRACE(std::string(row.Window) + (row.Stored ? ", connections stored" : ", none stored") +
+                         ", the report names \"" + row.Named + "\", " + EndingName(ending));
+            store(row.Stored);
+            report.ReportOptions().SetConnectionName(QString::fromUtf8(row.Named));
+            Select({page});
+            form->SetModified(false);
+            const QByteArray before = Saved(report);
+            const std::string filesBefore = files();
+            const int undoSteps = form->UndoBuffer()->UndoCount();
+            const QString name = QString::fromLatin1(row.Window);
+            const bool editor = name == u"TrpConnEditorForm";
+            EXPECT_TRUE(WorkModal(
+                person, name,
+                [&] {
+                    if (editor) {
+                        ASSERT_TRUE(connections->isEnabled());
+                        connections->trigger();
+                    } else {
+                        form->Action(QStringLiteral("ReportDataCmd"))->trigger();
+                    }
+                },
+                [&](QWidget& window) {
+                    // The stored connections, shared first; the one the report names ticked.
+                    QStringList listed;
+                    QStringList ticked;
+                    if (editor) {
+                        auto* list = window.findChild<QTreeWidget*>(QStringLiteral("ConnLV"));
+                        ASSERT_NE(list, nullptr);
+                        for (int i = 0; i < list->topLevelItemCount(); ++i)
+                            listed << list->topLevelItem(i)->text(0);
+                    } else {
+                        auto* list = window.findChild<QListWidget*>(QStringLiteral("DatasetsLB"));
+                        ASSERT_NE(list, nullptr);
+                        for (int i = 0; i < list->count(); ++i) {
+                            listed << list->item(i)->text();
+                            if (list->item(i)->checkState() == Qt::Checked)
+                                ticked << list->item(i)->text();
+                        }
+                        EXPECT_EQ(ticked.join(u',').toStdString(),
+                                  row.Stored && QString::fromUtf8(row.Named).compare(u"mine", Qt::CaseInsensitive) == 0
+                                      ? "Mine"
+                                      : "");
+                    }
+                    EXPECT_EQ(listed.join(u',').toStdString(), row.Stored ? "Shared,Mine,Other" : "");
+                    EndDialog(person, window, window.findChild<QWidget*>(editor ? QStringLiteral("ConnLV") : QStringLiteral("DatasetsLB")),
+                              Outside(), ending);
+                }));
+            EXPECT_EQ(files(), filesBefore);
+            EXPECT_EQ(Saved(report).toStdString(), before.toStdString());
+            EXPECT_FALSE(form->Modified());
+            EXPECT_EQ(form->UndoBuffer()->UndoCount(), undoSteps);
         }
     }
 }

@@ -71,6 +71,34 @@ public:
         return window;
     }
 
+    // Where the server has the pointer: its place on the screen and the deepest window under it
+    // (a program's top-level window, not the window manager's frame around it); for the message
+    // of an input that did not reach the window meant.
+    struct Pointer {
+        int x = 0;
+        int y = 0;
+        uint32_t window = XCB_NONE;
+    };
+    Pointer PointerNow()
+    {
+        Pointer pointer;
+        for (xcb_window_t window = root_; window != XCB_NONE;) {
+            xcb_query_pointer_reply_t* reply =
+                xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, window), nullptr);
+            if (reply == nullptr)
+                break;
+            if (window == root_) {
+                pointer.x = reply->root_x;
+                pointer.y = reply->root_y;
+            }
+            window = reply->child;
+            if (window != XCB_NONE)
+                pointer.window = window;
+            std::free(reply);
+        }
+        return pointer;
+    }
+
     // The pointer to (x, y) of the screen.
     void MoveTo(int x, int y)
     {

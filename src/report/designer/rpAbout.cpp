@@ -185,3 +185,13 @@ bool TrpAboutForm::eventFilter(QObject* watched, QEvent* event)
     }
     return QDialog::eventFilter(watched, event);
 }
+
+void TrpAboutForm::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // A box without a frame that comes up while another window holds the focus is mapped by the
+    // window manager below that window, and given the focus only afterwards: once it has the
+    // focus it comes to the top, so that the box the keys go to is the box the user sees.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        raise();
+}

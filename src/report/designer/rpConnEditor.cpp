@@ -234,11 +234,24 @@ void TrpConnEditorForm::FormShow()
         for (const std::string& name : store.ValueNames(key))
             AddRow(QString::fromStdString(name), type, DatabaseKind(),
                    QString::fromStdString(store.ReadString(key, name, "")));
+    FLoadedRows = ListedRows();
+}
+
+std::vector<QStringList> TrpConnEditorForm::ListedRows() const
+{
+    std::vector<QStringList> rows;
+    for (int i = 0; i < ConnLV->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem& row = *ConnLV->topLevelItem(i);
+        rows.push_back({RowName(row), RowType(row), RowKind(row), RowConnection(row)});
+    }
+    return rows;
 }
 
 void TrpConnEditorForm::FormHide(int modalResult)
 {
-    if (modalResult != mrOk)
+    // Closed with the list as it was loaded, nothing is written: the settings stay byte for
+    // byte as they were (no key made where there was none).
+    if (modalResult != mrOk || ListedRows() == FLoadedRows)
         return;
     StoreRows(platform::RegistryStore::LocalMachine(), *ConnLV, SystemType());
     StoreRows(platform::RegistryStore::CurrentUser(), *ConnLV, UserType());

@@ -8,6 +8,10 @@
 
 #include "rpDsgnDialog.h"
 
+#include <QStringList>
+
+#include <vector>
+
 class TrpReport;
 
 class TrpConnectionItemEdit : public TrpDesignerDialog {
@@ -70,7 +74,11 @@ protected:
 private:
     static void SetRow(QTreeWidgetItem& row, const QString& name, const QString& type, const QString& kind,
                        const QString& connection);
+    // The rows as the list shows them: name, type, kind, connection string.
+    std::vector<QStringList> ListedRows() const;
+
     TrpConnectionItemEdit* FItemEditor = nullptr;
+    std::vector<QStringList> FLoadedRows; // the rows as loaded on showing
 };
 
 namespace DesignerDialogs {

@@ -7,6 +7,7 @@
 #include "report/core/gui/QtConversions.h"
 
 #include "rpAbout.h"
+#include "rpConnEditor.h"
 #include "rpDataTree.h"
 #include "rpDesgnCtrls.h"
 #include "rpDock.h"
@@ -266,10 +267,12 @@ void TrpDesignerForm::CreateMenus()
         item(toolbars, name);
     for (const char* name : {"ShowRulersCmd", "ShowGuidesCmd", "DeleteGuidesCmd", "OptionsCmd"})
         item(view, name);
+    // Shown only for a stand-alone designer component (the window's start decides).
     QAction* connections = view->addAction(QStringLiteral("Connections..."));
     connections->setObjectName(QStringLiteral("ConnectionsMI"));
     connections->setVisible(false);
-    connections->setEnabled(false);
+    connect(connections, &QAction::triggered, this,
+            [this] { Guard([this] { DesignerDialogs::RunConnectionsEditor(*this, this); }); });
 
     QMenu* help = menu(QStringLiteral("HelpMenu"), QStringLiteral("&Help"));
     item(help, "HelpContentsCmd");

@@ -129,7 +129,8 @@ void TrpDesignerForm::ReportDialogCmdExecute(const QString& command)
     if (command == QLatin1String("ReportDataCmd")) {
         if (!CheckOp(drDontEditReportData))
             return;
-        TrpReportDataForm form(this, this);
+        const TrpDesigner* component = CurrentDesignerComponent();
+        TrpReportDataForm form(this, this, component != nullptr && component->Standalone);
         if (form.Execute() == mrOk && ModifiedIfChanged()) {
             FDataTree->UpdateItems();
         }

@@ -42,8 +42,10 @@ TrpReportDataForm::TrpReportDataForm(QWidget* owner, TrpCustomDesigner* designer
     resize(300, 320);
     DesignerDialogs::Caption(this, standalone ? 5800 : 2800);
     connect(DatasetsLB, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-        if (!FFilling)
-            Guard([this, item] { DatasetsLBClickCheck(DatasetsLB->row(item)); });
+        if (FFilling)
+            return;
+        FChecked = true;
+        Guard([this, item] { DatasetsLBClickCheck(DatasetsLB->row(item)); });
     });
 }
 
@@ -52,6 +54,7 @@ void TrpReportDataForm::Showing()
     if (gLastSize)
         resize(*gLastSize);
     FFilling = true;
+    FChecked = false;
     DatasetsLB->clear();
     auto addEntry = [this](const QString& text, bool checked) {
         auto* item = new QListWidgetItem(text, DatasetsLB);
@@ -108,7 +111,9 @@ void TrpReportDataForm::DatasetsLBClickCheck(int row)
 void TrpReportDataForm::Hiding(int result)
 {
     gLastSize = size();
-    if (result != mrOk || FReport == nullptr)
+    // OK with no box ticked or cleared takes nothing from the list: a connection or data set the
+    // report names that the list lacks, or names in another letter case, stays as it is.
+    if (result != mrOk || FReport == nullptr || !FChecked)
         return;
     if (FStandalone) {
         QString chosen;

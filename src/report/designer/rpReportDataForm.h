@@ -9,7 +9,8 @@ class TrpReport;
 
 class TrpReportDataForm : public TrpOkCancelDialog {
 public:
-    // `standalone`: a stand-alone designer component exists (this system never creates one).
+    // `standalone`: a stand-alone designer component exists (the designer's Report > Data passes
+    // whether the current one is).
     TrpReportDataForm(QWidget* owner, TrpCustomDesigner* designer, bool standalone = false);
 
     TrpReport* Report() const { return FReport; }
@@ -28,4 +29,5 @@ private:
     TrpReport* FReport = nullptr;
     bool FStandalone = false;
     bool FFilling = false;
+    bool FChecked = false; // the user ticked or cleared a box since the list was filled
 };
