@@ -2,6 +2,7 @@
 
 #include "report/core/DateValues.h"
 #include "report/core/Services.h"
+#include "report/engine/ui/rpWindowPlacement.h"
 #include "report/model/rpRes.h"
 
 #include <QFrame>
@@ -155,6 +156,8 @@ TrpAboutForm::TrpAboutForm(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::F
     layout->addWidget(ok, 0, Qt::AlignHCenter);
     if (layoutDirection() == Qt::RightToLeft)
         setLayoutDirection(Qt::RightToLeft);
+    // The box has no frame for the window manager to place by: it stands in the screen's middle.
+    PlaceWindowCentred(*this, size());
 }
 
 QString TrpAboutForm::RightsNotice()

@@ -32,6 +32,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QScreen>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -774,6 +775,9 @@ TEST_F(DesignerWindow, AboutBoxClosesWithEscAndOkAndShowsTheClockYear)
     for (bool escape : {true, false}) {
         TrpAboutForm about;
         about.show();
+        // Frameless, it stands in the middle of the screen's free area, not where a manager puts it.
+        const QRect area = about.screen()->availableGeometry();
+        EXPECT_LE((about.frameGeometry().center() - area.center()).manhattanLength(), 2) << about.frameGeometry().x();
         EXPECT_TRUE(about.findChild<QLabel*>(QStringLiteral("Label3"))->text().contains(QStringLiteral("2031")));
         EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("RedaVedera"));
         EXPECT_TRUE(about.findChild<QLabel*>(QStringLiteral("Label5"))->isHidden());
