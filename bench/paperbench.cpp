@@ -45,9 +45,10 @@
 // printed, the time and peak memory of each. Goal: all three succeed within a few hundred MB.
 //
 // --page-stamps [--pictures N]: N (200) A4 pages, each a line of text over a yellow shape under a
-// stamp the size of the printable area ANDing a blue square onto white, opaque (a white view) and
-// transparent, printed against exported: the time and the file of each. Goal: the print near the
-// export's time, each file of what the stamps paint.
+// stamp the size of the printable area ANDing a blue square onto white, opaque (a white view),
+// transparent, and transparent with a grey square in the far corner too, printed against
+// exported: the time and the file of each. Goal: the print near the export's time, each file of
+// what the stamps paint, the squares far apart costing their squares.
 //
 // --photographs: photographs of a camera's or a phone's 12, 24, 48 and 100 megapixels as JPEG,
 // PNG and BMP (one colour and a patch, made as the tests make them), lists of them, one
@@ -218,13 +219,17 @@ int RunStamps(const QDir& folder, const std::vector<int>& counts, int runs, cons
 
 // N A4 pages, each a line of text of its own over a yellow shape and over both a stamp the size
 // of the printable area, white but for a blue square of 20 x 20 pixels ANDed onto the page:
-// opaque (a white view of its own) or transparent.
-bool WritePageStamps(const QString& fileName, int pages, bool transparent)
+// opaque (a white view of its own) or transparent, and with `far` a grey square in the far
+// corner too.
+bool WritePageStamps(const QString& fileName, int pages, bool transparent, bool far)
 {
     constexpr int kWidth = 700;
     constexpr int kHeight = 1000;
-    const QByteArray dib = metafiletest::Dib(kWidth / 20, kHeight / 20, 24,
-                                             [](int x, int y) -> uint32_t { return x == 2 && y == 2 ? 0x0000FF : 0xFFFFFF; });
+    const QByteArray dib = metafiletest::Dib(kWidth / 20, kHeight / 20, 24, [far](int x, int y) -> uint32_t {
+        if (x == 2 && y == 2)
+            return 0x0000FF;
+        return far && x == kWidth / 20 - 3 && y == kHeight / 20 - 3 ? 0x808080 : 0xFFFFFF;
+    });
     metafiletest::EmfBuilder emf(kWidth, kHeight);
     emf.Raw(metafiletest::EmfStretchDib(QRect(0, 0, kWidth, kHeight), kWidth / 20, kHeight / 20, dib, metafiletest::kSrcAnd));
     const QByteArray stamp = emf.Bytes();
@@ -257,17 +262,23 @@ int RunPageStamps(const QDir& folder, int pages, int runs, const std::string& to
 {
     std::printf("%-12s %6s %10s %10s %10s %10s %10s %10s %8s\n", "stamp", "pages", "print", "processor", "file", "export",
                 "processor", "file", "ratio");
-    for (const bool transparent : {false, true}) {
+    struct Kind {
+        const char* name;
+        bool transparent;
+        bool far;
+    };
+    for (const Kind& kind : {Kind{"opaque", false, false}, Kind{"transparent", true, false}, Kind{"far corners", true, true}}) {
+        const bool transparent = kind.transparent;
         const QString zp3 = folder.filePath(QStringLiteral("page-stamps.zp3"));
         const QString printed = folder.filePath(QStringLiteral("page-stamps-printed.pdf"));
         const QString exported = folder.filePath(QStringLiteral("page-stamps-exported.pdf"));
-        if (!WritePageStamps(zp3, pages, transparent))
+        if (!WritePageStamps(zp3, pages, transparent, kind.far))
             return 1;
         Timed print, exporting;
         if (!TimeRuns({tool, "print", zp3.toStdString(), "--pdf", printed.toStdString()}, runs, print) ||
             !TimeRuns({tool, "export", zp3.toStdString(), "--format", "pdf", "--out", exported.toStdString()}, runs, exporting))
             return 1;
-        std::printf("%-12s %6d %8.2f s %8.2f s %7.2f MB %8.2f s %8.2f s %7.2f MB %8.2f\n", transparent ? "transparent" : "opaque",
+        std::printf("%-12s %6d %8.2f s %8.2f s %7.2f MB %8.2f s %8.2f s %7.2f MB %8.2f\n", kind.name,
                     pages, print.seconds, print.processor, Megabytes(printed), exporting.seconds, exporting.processor,
                     Megabytes(exported), print.seconds / exporting.seconds);
     }

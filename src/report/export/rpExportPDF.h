@@ -327,11 +327,12 @@ private:
     // `judged`, where given, is the part of the image whose pixels tell whether it is written
     // as a photograph (JpegColourFor); the whole image where not.
     size_t WriteImageObject(const QImage& image, int quality, const QByteArray& mask = {}, const QRect& judged = {});
-    // The part of a view's bitmap of `pixels` (drawn at `scale`, the page's origin at the
-    // offsets) where its drawing can change what lies under it at all, grown by a pixel or two;
-    // empty where it changes nothing. Found once for the views of one `key` (PictureViewKey's;
+    // The parts of a view's bitmap of `pixels` (drawn at `scale`, the page's origin at the
+    // offsets) where its drawing can change what lies under it at all, grown by a pixel or two,
+    // band by band as paper finds them (DrawingReach): a stamp's marks far apart, each its own;
+    // none where it changes nothing. Found once for the views of one `key` (PictureViewKey's;
     // none: found again).
-    QRect CombinedReach(TrpView& view, const QByteArray& key, QSize pixels, double scale, double offsetX,
+    std::vector<QRect> CombinedReach(TrpView& view, const QByteArray& key, QSize pixels, double scale, double offsetX,
                         double offsetY);
     // Keeps what an exported view draws on its page, for what lies under a picture drawn later.
     void NoteExported(TrpView& view);
@@ -485,7 +486,7 @@ private:
     QHash<QByteArray, size_t> FPictureViews;
     // The reach of pictures combining with what lies under them (CombinedReach), by the same
     // keys: a stamp on every page is drawn on each only where it can change anything.
-    QHash<QByteArray, QRect> FCombinedReaches;
+    QHash<QByteArray, std::vector<QRect>> FCombinedReaches;
     // What the current page shows so far, for a picture whose drawing combines with what lies
     // under it: its fill (report pixels, clNone for none), its background picture when it is in
     // the file, and the views exported, in order, each with where its drawing may reach.

@@ -325,39 +325,28 @@ uint64_t CombinedPicturePixels()
     return combinedPixels.load(std::memory_order_relaxed);
 }
 
-QRect TrpPDFExport::CombinedReach(TrpView& view, const QByteArray& key, QSize pixels, double scale, double offsetX,
-                                  double offsetY)
+std::vector<QRect> TrpPDFExport::CombinedReach(TrpView& view, const QByteArray& key, QSize pixels, double scale, double offsetX,
+                                               double offsetY)
 {
     if (!key.isEmpty())
         if (const auto found = FCombinedReaches.constFind(key); found != FCombinedReaches.constEnd())
             return *found;
-    const QRect whole(QPoint(0, 0), pixels);
-    // Played over white and over black: a raster operation works on each bit of what lies under
-    // it, so a pixel it leaves as it was on both it leaves so over anything.
-    QImage probe(pixels, QImage::Format_RGB32);
-    if (probe.isNull())
-        return whole;
-    QRect reach;
     const TrpDrawContext quiet;
-    for (const QRgb ground : {QRgb(0xFFFFFFFF), QRgb(0xFF000000)}) {
-        combinedPixels.fetch_add(uint64_t(pixels.width()) * uint64_t(pixels.height()), std::memory_order_relaxed);
-        probe.fill(ground);
-        {
-            QPainter painter(&probe);
-            try {
-                view.Draw(painter, scale, scale, offsetX, offsetY, quiet);
-            } catch (...) {
-                // What was drawn of it is what it changes.
-            }
+    const auto reach = DrawingReach(pixels, [&](QImage& band, int top, QRgb) {
+        combinedPixels.fetch_add(uint64_t(band.width()) * uint64_t(band.height()), std::memory_order_relaxed);
+        QPainter painter(&band);
+        try {
+            view.Draw(painter, scale, scale, offsetX, offsetY - top, quiet);
+        } catch (...) {
+            // What was drawn of it is what it changes.
         }
-        reach |= PixelsOtherThan(probe, ground);
-    }
-    // Views of one key may stand a fraction of a pixel apart.
-    if (!reach.isEmpty())
-        reach = reach.adjusted(-2, -2, 2, 2).intersected(whole);
+    });
+    // No band could be had: all of it may change.
+    if (!reach)
+        return {QRect(QPoint(0, 0), pixels)};
     if (!key.isEmpty())
-        FCombinedReaches.insert(key, reach);
-    return reach;
+        FCombinedReaches.insert(key, *reach);
+    return *reach;
 }
 
 void TrpPDFExport::NoteExported(TrpView& view)
@@ -419,7 +408,6 @@ void TrpPDFExport::ExportPicture(TrpView& view)
     const double frameWidth = frame.Width();
     if (frameWidth > 0)
         frame.SetWidth(0);
-    QImage image;
     // The part of the view drawn, in report pixels: the whole drawn rectangle, or of a view
     // reaching past its page only what lies on the page.
     QRectF drawn;
@@ -430,13 +418,19 @@ void TrpPDFExport::ExportPicture(TrpView& view)
     const bool metafile = pictureView != nullptr && IsMetafileKind(pictureView->Picture().Kind());
     bool notDrawn = false;
     bool unchanged = false; // a picture combining with what lies under it that changes none of it
-    // The part of the view's bitmap drawn (the whole of it but for a picture combining with what
-    // lies under it) and the size of that whole bitmap, in its pixels.
-    QRect region;
+    // The parts of the view's bitmap drawn (the whole of it, or of a picture combining with what
+    // lies under it each part of its reach) and the size of that whole bitmap, in its pixels.
+    std::vector<QRect> regions;
     QSize bitmap;
     double scale = 1; // device pixels of the bitmap to a report pixel
     Backing backing = Backing::Opaque;
-    QImage under; // what lies under a picture that combines its drawing with it
+    // Each part drawn, with what lies under it for a picture that combines its drawing with it.
+    struct Part {
+        QImage Image;
+        QImage Under;
+        QRect Region;
+    };
+    std::vector<Part> parts;
     // Where a picture view's picture lies in the bitmap: it alone tells whether it is a
     // photograph, not the edge between it and the view's background beside it (a photograph
     // kept in its proportions in a view of others).
@@ -497,15 +491,16 @@ void TrpPDFExport::ExportPicture(TrpView& view)
                 // Drawn over what lies under it on every page, but only where it can change
                 // anything, and what lies within reach of that as the coverage is widened: a
                 // page-size stamp that paints a square costs the square on every page.
+                // Each part of its reach on its own: marks far apart cost their marks, not the
+                // rectangle around them.
                 const int widened = static_cast<int>(std::ceil(s)) + 1;
-                region = CombinedReach(view, key, bitmapSize, s, offsetX, offsetY);
-                if (!region.isEmpty())
-                    region = region.adjusted(-widened, -widened, widened, widened).intersected(QRect(QPoint(0, 0), bitmapSize));
+                for (const QRect& reach : CombinedReach(view, key, bitmapSize, s, offsetX, offsetY))
+                    regions.push_back(reach.adjusted(-widened, -widened, widened, widened).intersected(QRect(QPoint(0, 0), bitmapSize)));
                 bitmap = bitmapSize;
             } else {
-                region = QRect(QPoint(0, 0), bitmapSize);
+                regions.push_back(QRect(QPoint(0, 0), bitmapSize));
             }
-            if (!known && region.isEmpty()) {
+            if (!known && regions.empty()) {
                 // It changes nothing of what lies under it.
                 unchanged = true;
             } else if (!known) {
@@ -515,21 +510,26 @@ void TrpPDFExport::ExportPicture(TrpView& view)
                 // processor time than its drawing, and more than its work budget counts. A
                 // transparent picture is drawn on transparency, which its alpha keeps.
                 const bool seeThrough = backing == Backing::SeeThrough;
-                image = QImage(bitmapSize, seeThrough ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+                QImage canvas(bitmapSize, seeThrough ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
                 // Not even a picture within the budget could be had: said below, never silently
                 // left out.
-                notDrawn = image.isNull();
-                if (!notDrawn) {
-                    const bool whole = region == image.rect();
+                notDrawn = canvas.isNull();
+                for (const QRect& region : regions) {
+                    if (notDrawn)
+                        break;
+                    const bool whole = region == canvas.rect();
                     if (whole)
-                        image.fill(seeThrough ? Qt::transparent : Qt::white);
-                    QPainter painter(&image);
+                        canvas.fill(seeThrough ? Qt::transparent : Qt::white);
+                    Part part;
+                    part.Region = region;
+                    QPainter painter(&canvas);
                     if (!whole) {
                         // Of a picture combining with what lies under it, only its reach is
                         // filled and drawn on, the rest of the bitmap never touched: drawn on
                         // the bitmap of the whole rectangle, it draws there what it draws
                         // there on the whole (a bitmap stretched past a bitmap's part is drawn
-                        // otherwise than on the whole).
+                        // otherwise than on the whole). A part overlapping one drawn before
+                        // draws the same pixels there anew.
                         painter.setClipRect(region);
                         painter.fillRect(region, Qt::white);
                     }
@@ -537,7 +537,7 @@ void TrpPDFExport::ExportPicture(TrpView& view)
                         combinedPixels.fetch_add(uint64_t(region.width()) * uint64_t(region.height()),
                                                  std::memory_order_relaxed);
                         DrawUnderLayer(painter, s, offsetX, offsetY);
-                        under = image.copy(region);
+                        part.Under = canvas.copy(region);
                     }
                     try {
                         view.Draw(painter, s, s, offsetX, offsetY, DrawContext());
@@ -545,10 +545,10 @@ void TrpPDFExport::ExportPicture(TrpView& view)
                         // The picture keeps what was drawn.
                     }
                     painter.end();
-                    if (!whole)
-                        image = image.copy(region);
+                    part.Image = whole ? canvas : canvas.copy(region);
                     if (pictureView != nullptr && backing != Backing::Combined)
-                        judged = pictureView->DrawnPictureRect().intersected(image.rect());
+                        judged = pictureView->DrawnPictureRect().intersected(part.Image.rect());
+                    parts.push_back(std::move(part));
                 }
             }
         }
@@ -563,45 +563,51 @@ void TrpPDFExport::ExportPicture(TrpView& view)
         ExportFrameLines(view);
         return;
     }
-    if (!known && image.isNull()) {
+    if (!known && parts.empty()) {
         // Nothing of the view lies on the page.
         ExportFrameLines(view);
         return;
     }
 
-    size_t index = 0;
+    // Placed on `at` (report pixels of the page).
+    const auto place = [this](size_t index, const QRectF& at) {
+        if (std::find(FUsedXObjects.begin(), FUsedXObjects.end(), index) == FUsedXObjects.end())
+            FUsedXObjects.push_back(index);
+        OutStream += "q\r\n" + Fixed(at.width() * 0.75) + " 0 0 " + Fixed(at.height() * 0.75) + ' ' + Fixed(X(at.left())) + ' ' +
+                     Fixed(Y(at.bottom())) + " cm\r\n";
+        OutStream += "/Im" + QByteArray::number(static_cast<qsizetype>(index)) + " Do\r\nQ\r\n";
+    };
     if (known) {
-        index = *known;
-    } else {
+        place(*known, drawn);
+        ExportFrameLines(view);
+        return;
+    }
+    for (Part& part : parts) {
         Coverage coverage;
         if (backing == Backing::SeeThrough)
-            coverage = TakeAlpha(image);
+            coverage = TakeAlpha(part.Image);
         else if (backing == Backing::Combined)
-            coverage = ChangedFrom(image, under, static_cast<int>(std::ceil(scale)) + 1);
+            coverage = ChangedFrom(part.Image, part.Under, static_cast<int>(std::ceil(scale)) + 1);
         if (coverage.Nothing) {
-            // A transparent picture that draws nothing (none loaded, or all of it transparent)
-            // shows what lies under it whole.
-            ExportFrameLines(view);
-            return;
+            // A transparent picture that draws nothing here (none loaded, or all of it
+            // transparent) shows what lies under it whole.
+            continue;
         }
+        QRectF at = drawn;
         if (backing == Backing::Combined) {
             // The part kept, in the pixels of the bitmap of the whole drawn rectangle.
-            const QRect kept = CutToCoverage(image, coverage).translated(region.topLeft());
+            const QRect kept = CutToCoverage(part.Image, coverage).translated(part.Region.topLeft());
             const double width = bitmap.width();
             const double height = bitmap.height();
-            drawn = QRectF(drawn.left() + drawn.width() * kept.left() / width, drawn.top() + drawn.height() * kept.top() / height,
-                           drawn.width() * kept.width() / width, drawn.height() * kept.height() / height);
+            at = QRectF(drawn.left() + drawn.width() * kept.left() / width, drawn.top() + drawn.height() * kept.top() / height,
+                        drawn.width() * kept.width() / width, drawn.height() * kept.height() / height);
         }
         // The document's quality, libjpeg's lowest for 0 (its 0 is its default).
-        index = WriteImageObject(image, std::max(1, Quality), coverage.Mask, judged);
+        const size_t index = WriteImageObject(part.Image, std::max(1, Quality), coverage.Mask, judged);
+        if (!pictureKey.isEmpty())
+            FPictureViews.insert(pictureKey, index);
+        place(index, at);
     }
-    if (!pictureKey.isEmpty())
-        FPictureViews.insert(pictureKey, index);
-    if (std::find(FUsedXObjects.begin(), FUsedXObjects.end(), index) == FUsedXObjects.end())
-        FUsedXObjects.push_back(index);
-    OutStream += "q\r\n" + Fixed(drawn.width() * 0.75) + " 0 0 " + Fixed(drawn.height() * 0.75) + ' ' +
-                 Fixed(X(drawn.left())) + ' ' + Fixed(Y(drawn.bottom())) + " cm\r\n";
-    OutStream += "/Im" + QByteArray::number(static_cast<qsizetype>(index)) + " Do\r\nQ\r\n";
     ExportFrameLines(view);
 }
 

@@ -2,12 +2,14 @@
 // ends: every cache the PDF export fills (KeptCaches.h) holds something while it writes and
 // nothing once its file is written, by each cache's own count of entries and bytes; of the pages
 // it rebuilt, an export from the preview keeps the one the preview shows. A transparent stamp on
-// every page is drawn on each over the part of it the stamp can change, not its whole size.
+// every page is drawn on each over the part of it the stamp can change, not its whole size, and
+// a stamp's marks far apart over each mark, not the rectangle around them.
 
 #include "KeptCaches.h"
 #include "PageStamps.h"
 
 #include "report/export/ExportRuntime.h"
+#include "report/core/gui/DrawMetafile.h"
 #include "report/export/rpExportPDF.h"
 
 #include <QTemporaryDir>
@@ -93,19 +95,18 @@ TEST(ExportCosts, AnExportGivesBackEveryCacheItFilled)
 }
 
 // A page-size stamp exports at what it paints: past the first page (where the export finds, once,
-// the part of the stamp that can change anything, on two bitmaps of its whole size), the pixels
+// the parts of the stamp that can change anything, on bitmaps of at most a million pixels), the pixels
 // drawn for each page are those of the stamp's square at the export's 288 per inch with a few
-// around it, not the stamp's whole size, and none where it paints nothing.
+// around it, or of its two squares far apart (not the rectangle around both), never the stamp's
+// whole size, and none where it paints nothing.
 TEST(ExportCosts, ATransparentStampIsDrawnWhereItPaintsOnEveryPage)
 {
     ExportRuntime::init();
     QTemporaryDir folder;
     constexpr int kPages = 3;
     constexpr double kDotsPerPixel = 288.0 / 96;
+    constexpr uint64_t kMostReachBand = 1024 * 1024;
     for (const pagestamps::PageStamp& row : pagestamps::PageStamps()) {
-        // The export draws a stamp's marks far apart as the one rectangle around them.
-        if (!row.far.isEmpty())
-            continue;
         TrpReport report;
         report.EngineOptions().NewSilentMode = simSilent;
         pagestamps::BuildReport(report, row, kPages);
@@ -122,7 +123,8 @@ TEST(ExportCosts, ATransparentStampIsDrawnWhereItPaintsOnEveryPage)
         // The square at 288 an inch, with room for the bitmap's pixels it straddles and those
         // within reach of its edges.
         const double side = row.square.isEmpty() ? 0 : row.square.width() * kDotsPerPixel + 16;
-        const auto most = uint64_t(side * side);
+        const auto most = uint64_t(side * side) * (row.far.isEmpty() ? 1u : 2u);
+        EXPECT_LE(LargestReachBand(), kMostReachBand) << row.name << ": pixels of a bitmap its reach was found on";
         for (int k = 1; k < kPages; ++k)
             EXPECT_LE(pixels[size_t(k) + 1] - pixels[size_t(k)], most)
                 << row.name << ": pixels drawn for page " << k + 1 << " (the stamp has "

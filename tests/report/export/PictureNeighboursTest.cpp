@@ -5,7 +5,8 @@
 // transparent pictures over what lies under them (a picture whose raster operations combine it
 // with the shape under it; a PNG with an alpha channel, a metafile that paints part of its
 // frame, a stamp ANDed onto the page and a rectangle XORed onto it, each over a yellow shape
-// and a line of text), of GIFs (opaque, and transparent over a shape and text), of anti-aliased
+// and a line of text, and a stamp whose two squares stand far apart, each its own part of the
+// stamp's bitmap where the stamp is exported and printed), of GIFs (opaque, and transparent over a shape and text), of anti-aliased
 // words whose white a transparent view leaves out, and of a thumbnail of a large photograph
 // (given to paper at the dots it covers) on one page, drawn by rptool zp3-render at scale 2 and exported and
 // printed (rptool export, rptool print --pdf) read back by poppler at 192 per inch, frame lines
@@ -246,6 +247,9 @@ std::vector<Scene> Scenes()
     const QByteArray partly = PartlyPaintedEmf();
     const QByteArray anded = metafiletest::AndedStamp({100, 50}, {10, 10, 30, 30}, {0, 20, 100, 6});
     const QByteArray xored = XoredEmf();
+    // Large enough that its reach is found on two bands at the export's 288 per inch, a square in
+    // each.
+    const QByteArray far = metafiletest::AndedStamp({420, 300}, {10, 10, 20, 20}, {385, 280, 20, 16});
     return {
         {"a framed box under a picture of its size", {10, 10, 120, 70},
          [png](TrpBand& band) {
@@ -331,6 +335,13 @@ std::vector<Scene> Scenes()
          },
          {},
          "Под инверсией"},
+        {"a stamp whose two squares stand far apart, over a shape and text", {10, 690, 440, 320},
+         [far](TrpBand& band) {
+             OverShapeAndText(band, QStringLiteral("FarStamp"), {20, 700, 420, 300}, QStringLiteral("Между знаками штампа"),
+                              QStringLiteral("EMF"), far);
+         },
+         {},
+         "Между знаками штампа"},
         {"an opaque GIF the program wrote", {10, 580, 130, 80},
          [](TrpBand& band) {
              Picture(band, QStringLiteral("Gif"), {20, 590, 100, 50}, QStringLiteral("GIF"),
@@ -369,7 +380,7 @@ TEST_P(PictureNeighbours, EachSceneIsDrawnInTheFileAndOnPaperAsOnTheScreen)
     metafilepages::CaseFolder folder;
     {
         enginetest::PreparedReport prepared = exportfixtures::OneBandPages(1, [&](TrpBand& band) {
-            band.SetHeight(680);
+            band.SetHeight(1010);
             for (const pictureneighbours::Scene& scene : scenes)
                 scene.place(band);
         });

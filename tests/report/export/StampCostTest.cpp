@@ -1,11 +1,12 @@
 // A stamp costs what it paints: stamps ANDed onto a page (white but for a blue square of 20 x 20
-// report pixels) the size of a cell, of half a page and of a whole page, over a line of text of
-// the page's own and a yellow shape, exported (rptool export) and printed (rptool print --pdf).
-// pdfimages lists every image each road writes: none larger than the square at the road's
-// resolution with a little room around it (never a picture of the page under a soft mask; the
-// export draws an opaque view whole, its background being its own), and
-// an opaque page-size stamp repeated on three pages is one image object; pdftotext reads each
-// page's text under its stamp. Written under the C and a Russian locale alike.
+// report pixels) the size of a cell, of half a page and of a whole page, and one of a whole page
+// with a grey square in the far corner too, over a line of text of the page's own and a yellow
+// shape, exported (rptool export) and printed (rptool print --pdf). pdfimages lists every image
+// each road writes: none larger than a square at the road's resolution with a little room around
+// it (never a picture of the page under a soft mask, nor of the page between two squares far
+// apart; the export draws an opaque view whole, its background being its own), one image object
+// a square, and an opaque page-size stamp repeated on three pages is one image object; pdftotext
+// reads each page's text under its stamp. Written under the C and a Russian locale alike.
 
 #include "EngineFixtures.h"
 #include "ExportFixtures.h"
@@ -41,6 +42,7 @@ struct Stamp {
     const char* name;
     QSize size;           // of the view, report pixels
     bool opaque = false;  // a white view of its own, not transparent
+    bool far = false;     // a grey square in the far corner too
 };
 
 // Each on a page of its own, in this order; the opaque one on three pages.
@@ -50,18 +52,31 @@ const std::vector<Stamp>& Stamps()
         {"a cell", QSize(160, 40)},
         {"half a page", QSize(320, 240)},
         {"a whole page", QSize(320, 480)},
+        {"two squares in far corners of a whole page", QSize(320, 480), false, true},
         {"an opaque whole page", QSize(320, 480), true},
     };
     return stamps;
 }
 constexpr int kOpaquePages = 3;
 
-QByteArray StampBytes(QSize size)
+// The squares a stamp paints.
+size_t Squares(const Stamp& stamp)
+{
+    return stamp.far ? 2 : 1;
+}
+
+QByteArray StampBytes(const Stamp& stamp)
 {
     using namespace metafiletest;
+    const QSize size = stamp.size;
     const int columns = size.width() / kCell;
     const int rows = size.height() / kCell;
-    const QByteArray dib = Dib(columns, rows, 24, [](int x, int y) -> uint32_t { return x == 1 && y == 1 ? 0x0000FF : 0xFFFFFF; });
+    const bool far = stamp.far;
+    const QByteArray dib = Dib(columns, rows, 24, [=](int x, int y) -> uint32_t {
+        if (x == 1 && y == 1)
+            return 0x0000FF;
+        return far && x == columns - 2 && y == rows - 2 ? 0x808080 : 0xFFFFFF;
+    });
     EmfBuilder emf(size.width(), size.height());
     emf.Raw(EmfStretchDib(QRect(QPoint(0, 0), size), columns, rows, dib, kSrcAnd));
     return emf.Bytes();
@@ -106,7 +121,7 @@ QByteArray StampStore()
             text->SetText(PageText(k));
             stamp->SetBounds(0, 0, row.size.width(), row.size.height());
             TrpPicture data;
-            data.SetData(QStringLiteral("EMF"), StampBytes(row.size));
+            data.SetData(QStringLiteral("EMF"), StampBytes(row));
             stamp->SetPicture(data);
             stamp->SetTransparent(!row.opaque);
             stamp->Color = row.opaque ? clWhite : clNone;
@@ -174,7 +189,7 @@ TEST_P(StampCost, AStampCostsWhatItPaintsOnEveryRoad)
         const auto run = testsupport::RunProgram(WithLocale(GetParam(), arguments));
         ASSERT_EQ(run.status, 0) << road.name << ": " << run.err;
         const std::string pdf = folder.Path(QString::fromLatin1(road.name) + ".pdf");
-        // The square at the road's resolution, with room for the edges around it.
+        // A square at the road's resolution, with room for the edges around it.
         const int most = int(2 * stampcost::kCell * road.dpi / 96);
         std::map<size_t, int> images;
         std::map<size_t, std::set<int>> objects;
@@ -194,8 +209,9 @@ TEST_P(StampCost, AStampCostsWhatItPaintsOnEveryRoad)
 }
         for (size_t k = 0; k < stampcost::Stamps().size(); ++k) {
             const stampcost::Stamp& stamp = stampcost::Stamps()[k];
-            EXPECT_GE(images[k], 1) << stamp.name << " on the " << road.name << ": its square is not drawn";
-            EXPECT_EQ(objects[k].size(), 1u) << stamp.name << " on the " << road.name << ": one image object for all its pages";
+            EXPECT_GE(images[k], int(stampcost::Squares(stamp))) << stamp.name << " on the " << road.name << ": its squares are not drawn";
+            EXPECT_EQ(objects[k].size(), stampcost::Squares(stamp))
+                << stamp.name << " on the " << road.name << ": one image object a square for all its pages";
         }
         std::string text;
         ASSERT_EQ(testsupport::RunCommand("pdftotext -layout '" + pdf + "' -", text), 0) << text;

@@ -248,7 +248,6 @@ MetafilePlayed PlayFlattened(QPainter& painter, const QRectF& target, const std:
         }
         return played;
     };
-    const QRect whole(0, 0, width, height);
     std::optional<Flattened> keep;
     size_t keepKey = 0;
     if (!underKey.isEmpty()) {
@@ -269,9 +268,7 @@ MetafilePlayed PlayFlattened(QPainter& painter, const QRectF& target, const std:
     // picture at this size and place within a device pixel, by playing it over white and over
     // black: a raster operation works on each bit of what lies under it, so one that leaves both
     // all ones and all zeros as they were leaves every colour so, and a page-size stamp that
-    // paints a square costs the square, not the page.
-    // The reach is kept band by band: a stamp whose marks stand far apart (two corners of a
-    // page, its edges) costs its marks, not the rectangle around them.
+    // paints a square costs the square, not the page (DrawingReach).
     const size_t reachKey = qHashMulti(1, picture.get(), width, height);
     std::vector<QRect> reach;
     MetafilePlayed reachPlayed;
@@ -279,40 +276,25 @@ MetafilePlayed PlayFlattened(QPainter& painter, const QRectF& target, const std:
         reach = found->Reach;
         reachPlayed = found->Played;
     } else {
-        std::map<int, QRect> byBand;
-        for (const QRgb ground : {QRgb(0xFFFFFFFF), QRgb(0xFF000000)}) {
-            const auto played = playOn(
-                whole, kMaxReachBandPixels, [ground](QImage& band, const QTransform&) { band.fill(ground); },
-                [&](const QImage& band, const QPoint& at) {
-                    byBand[at.y()] |= PixelsOtherThan(band, ground).translated(at);
-                    const uint64_t pixels = uint64_t(band.width()) * uint64_t(band.height());
-                    uint64_t largest = largestReachBand.load(std::memory_order_relaxed);
-                    while (pixels > largest && !largestReachBand.compare_exchange_weak(largest, pixels, std::memory_order_relaxed)) {
-                    }
-                });
-            if (!played)
-                return PlayMetafile(painter, target, *picture);
-            if (ground == 0xFFFFFFFF)
-                reachPlayed = *played;
-        }
-        // Each grown by the pixels a part placed is grown by (ChangedPart), within the bitmap;
-        // a band's part joins the one above where the rectangle around both costs little more
-        // than the two (a mark straddling two bands is played once). Parts that overlap place
-        // the same pixels: each is what the picture makes of what lies under it.
-        for (const auto& [top, changed] : byBand) {
-            if (changed.isEmpty())
-                continue;
-            const QRect grown = changed.adjusted(-2, -2, 2, 2).intersected(whole);
-            const auto area = [](const QRect& r) { return qint64(r.width()) * qint64(r.height()); };
-            if (!reach.empty()) {
-                const QRect joined = reach.back() | grown;
-                if (area(joined) * 4 <= (area(reach.back()) + area(grown)) * 5) {
-                    reach.back() = joined;
-                    continue;
-                }
+        const auto drawnReach = DrawingReach(QSize(width, height), [&](QImage& band, int top, QRgb ground) {
+            if (dotsPerMetreX > 0 && dotsPerMetreY > 0) {
+                band.setDotsPerMeterX(dotsPerMetreX);
+                band.setDotsPerMeterY(dotsPerMetreY);
             }
-            reach.push_back(grown);
-        }
+            flattenedPixels.fetch_add(uint64_t(band.width()) * uint64_t(band.height()), std::memory_order_relaxed);
+            MetafilePlayed drawn;
+            {
+                QPainter flat(&band);
+                flat.setWorldTransform(toBitmap * QTransform::fromScale(scale, scale) * QTransform::fromTranslate(0, -top));
+                drawn = PlayMetafile(flat, target, *picture);
+            }
+            // The first band's account over white, or the first that left something out.
+            if (ground == 0xFFFFFFFF && (top == 0 || (!drawn.Whole && reachPlayed.Whole)))
+                reachPlayed = drawn;
+        });
+        if (!drawnReach)
+            return PlayMetafile(painter, target, *picture);
+        reach = *drawnReach;
         FlattenedPictures().Add(reachKey, Flattened{picture, {}, linear, inBitmap, QSize(width, height), {}, reachPlayed, true, reach});
     }
     if (reach.empty()) {
@@ -380,6 +362,52 @@ MetafilePlayed PlayFlattened(QPainter& painter, const QRectF& target, const std:
 }
 
 } // namespace
+
+std::optional<std::vector<QRect>> DrawingReach(QSize size, const ReachDrawing& draw)
+{
+    if (size.isEmpty())
+        return std::vector<QRect>();
+    const QRect whole(QPoint(0, 0), size);
+    // The band, taken once for both grounds and all the bands of its height: a bitmap of the
+    // drawing's size, tens of megabytes taken anew for each ground, cost more in filling fresh
+    // memory than in drawing.
+    const int bandRows = std::clamp(int(kMaxReachBandPixels / size.width()), 1, size.height());
+    QImage band;
+    std::map<int, QRect> byBand;
+    for (const QRgb ground : {QRgb(0xFFFFFFFF), QRgb(0xFF000000)}) {
+        for (int top = 0; top < size.height(); top += bandRows) {
+            const int rows = std::min(bandRows, size.height() - top);
+            if (band.width() != size.width() || band.height() != rows) {
+                band = QImage(size.width(), rows, QImage::Format_RGB32);
+                if (band.isNull())
+                    return std::nullopt;
+            }
+            const uint64_t pixels = uint64_t(band.width()) * uint64_t(band.height());
+            uint64_t largest = largestReachBand.load(std::memory_order_relaxed);
+            while (pixels > largest && !largestReachBand.compare_exchange_weak(largest, pixels, std::memory_order_relaxed)) {
+            }
+            band.fill(ground);
+            draw(band, top, ground);
+            byBand[top] |= PixelsOtherThan(band, ground).translated(0, top);
+        }
+    }
+    std::vector<QRect> reach;
+    const auto area = [](const QRect& r) { return qint64(r.width()) * qint64(r.height()); };
+    for (const auto& [top, changed] : byBand) {
+        if (changed.isEmpty())
+            continue;
+        const QRect grown = changed.adjusted(-2, -2, 2, 2).intersected(whole);
+        if (!reach.empty()) {
+            const QRect joined = reach.back() | grown;
+            if (area(joined) * 4 <= (area(reach.back()) + area(grown)) * 5) {
+                reach.back() = joined;
+                continue;
+            }
+        }
+        reach.push_back(grown);
+    }
+    return reach;
+}
 
 QRect PixelsOtherThan(const QImage& image, QRgb ground)
 {

@@ -14,6 +14,8 @@
 #include <QRgb>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 class QImage;
 class QPainter;
@@ -47,6 +49,21 @@ bool DrawMetafile(QPainter& painter, const QRectF& target, const QByteArray& byt
 // changes there is all it can change over anything (a raster operation works on each bit of
 // what lies under it).
 QRect PixelsOtherThan(const QImage& image, QRgb ground);
+
+// The reach of a drawing that combines what it draws with what lies under it (raster operations,
+// inverted regions): the parts of a bitmap of `size` where it can change anything at all, whatever
+// lies under it. `draw` draws it on a band of the bitmap (its rows from `top`) filled with
+// `ground`, white and then black: a raster operation works on each bit of what lies under it, so
+// a pixel it leaves as it was on both it leaves so over anything. The bands hold at most a
+// million pixels, filled, drawn on and looked at while they stay in the processor's cache, and
+// the reach is kept band by band: a stamp whose marks stand far apart (two corners of a page,
+// its edges) reaches its marks, not the rectangle around them. Each part is grown by two pixels
+// within the bitmap (the edges a reader smooths, drawings a fraction of a pixel apart); a band's
+// part joins the one above where the rectangle around both costs at most a quarter more than the
+// two (a mark straddling two bands is one part). None where it changes nothing; nothing at all
+// when a band could not be had.
+using ReachDrawing = std::function<void(QImage& band, int top, QRgb ground)>;
+std::optional<std::vector<QRect>> DrawingReach(QSize size, const ReachDrawing& draw);
 
 // Lets go of the bitmaps flattened pictures were kept on (a print's end: its file holds them).
 void ForgetFlattenedPictures();
