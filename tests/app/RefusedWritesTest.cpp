@@ -30,6 +30,7 @@
 #include "ExportFixtures.h"
 #include "FakePrompts.h"
 #include "FileSizeLimit.h"
+#include "NoiseImages.h"
 #include "PreparedPagesBuilder.h"
 #include "OwnQueue.h"
 #include "PreviewUser.h"
@@ -42,6 +43,7 @@
 #include "report/model/rpClass_memo.h"
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_report.h"
+#include "report/model/rpClass_views.h"
 #include "report/engine/rpPreviewPages.h"
 
 #include <QAction>
@@ -134,6 +136,7 @@ struct Inputs {
         const int pages[kSizes] = {1, 40, 200};
         const int pictureSide[kSizes] = {40, 420, 900};
         const int rows[kSizes] = {8, 4000, 16000};
+        const int photographPages[kSizes] = {1, 4, 12};
         for (int k = 0; k < kSizes; ++k) {
             // A report of one page, a title band with one memo of the text.
             report[k] = folder.filePath(QStringLiteral("report-%1.zi3").arg(k));
@@ -161,6 +164,28 @@ struct Inputs {
                     });
                 store.Report().PreviewPages()->SaveToFile(prepared[k]);
             }
+            // Prepared pages of greyscale photographs, each its own: on paper each is a JPEG of
+            // its brightness put in place of the engine's own as the file is written.
+            photographs[k] = folder.filePath(QStringLiteral("photographs-%1.zp3").arg(k));
+            {
+                TrpPictureView* view = nullptr;
+                const enginetest::PreparedReport store = exportfixtures::OneBandPages(
+                    photographPages[k],
+                    [&view](TrpBand& band) {
+                        band.SetBounds(0, 0, 718, 400);
+                        view = new TrpPictureView(&band);
+                        view->SetName(QStringLiteral("Photograph"));
+                        view->SetBounds(0, 0, 600, 400);
+                    },
+                    [&view, k](int page, TrpBand&) {
+                        const QImage grey = testsupport::PhotoImage(k == 0 ? 160 : 600, k == 0 ? 120 : 400, page)
+                                                .convertToFormat(QImage::Format_Grayscale8);
+                        TrpPicture picture;
+                        picture.SetData(QStringLiteral("PNG"), testsupport::ImageFileBytes(grey, "PNG"));
+                        view->SetPicture(picture);
+                    });
+                store.Report().PreviewPages()->SaveToFile(photographs[k]);
+            }
             // A picture of noise (which no format makes much smaller).
             picture[k] = folder.filePath(QStringLiteral("picture-%1.png").arg(k));
             {
@@ -185,6 +210,7 @@ struct Inputs {
     QTemporaryDir folder;
     QString report[kSizes];
     QString prepared[kSizes];
+    QString photographs[kSizes]; // prepared pages of greyscale photographs
     QString picture[kSizes];
     QString rowsCsv[kSizes];
 };
@@ -735,6 +761,11 @@ const std::vector<Road>& Roads()
         })),
         Tool("RptoolPrintPdf", "print --pdf", "pdf", "%PDF",
              [=](int k, const QString& out) { return Arguments{"print", prepared(k), "--pdf", Path(out)}; }),
+        // Greyscale photographs, whose image objects the printer writes in place of the engine's:
+        // a refusal past the first buffer is said as any other.
+        Tool("RptoolPrintPdfGreyPhotographs", "print --pdf", "pdf", "%PDF",
+             [](int k, const QString& out) { return Arguments{"print", Path(TheInputs().photographs[k]), "--pdf", Path(out)}; },
+             2),
         Tool("RptoolZp3Render", "zp3-render", "png", "\x89PNG",
              [=](int, const QString& out) {
                  return Arguments{"zp3-render", prepared(kSizes - 1), "--page", "2", "--out", Path(out), "--scale", "0.2"};

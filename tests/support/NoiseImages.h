@@ -41,8 +41,9 @@ inline QByteArray NoiseImage(int width, int height, uint32_t seed, const char* f
 }
 
 // A photograph of width x height pixels: smooth light and shade with fine grain, as a camera
-// makes it (the same for the same seed).
-inline QImage PhotoImage(int width, int height, int seed)
+// makes it (the same for the same seed); `grain` levels either way (a soft, well-lit picture's
+// is one or two).
+inline QImage PhotoImage(int width, int height, int seed, int grain = 8)
 {
     QImage image(width, height, QImage::Format_RGB32);
     uint32_t state = 2654435761u * static_cast<uint32_t>(seed + 1);
@@ -50,12 +51,12 @@ inline QImage PhotoImage(int width, int height, int seed)
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             state = state * 1664525u + 1013904223u;
-            const int grain = static_cast<int>(state >> 28) - 8;
+            const int noise = static_cast<int>(state >> 28) * grain / 8 - grain;
             const double u = x / double(width);
             const double v = y / double(height);
             const auto channel = [&](double phase) {
                 const double value = 128 + 90 * std::sin(6 * u + 4 * v + phase + seed) * std::cos(3 * v - 2 * u + phase);
-                return std::clamp(static_cast<int>(value) + grain, 0, 255);
+                return std::clamp(static_cast<int>(value) + noise, 0, 255);
             };
             line[x] = qRgb(channel(0), channel(1.3), channel(2.6));
         }

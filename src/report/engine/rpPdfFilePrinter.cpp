@@ -343,6 +343,10 @@ void TrpPdfFilePrinter::Finish(bool keep)
     // Letters past the basic plane read as themselves, and sheets past what readers take keep
     // their printed size in a unit of their own (a refused write is raised by the commit).
     if (device != nullptr) {
+        // A refused write is the reason the file is not written, whatever the engine's tail
+        // holds after it (the engine may have written no more).
+        if (file->Refused())
+            file->RaiseRefusal();
         QByteArray tail = device->Held();
         if (device->Moved())
             tail = WithOffsetsMoved(tail, [&device](qint64 offset) { return device->InFile(offset); });

@@ -325,8 +325,10 @@ private:
     // mask, or a new one; answers its index in FXObjects. `mask` (a byte a pixel, none for an
     // opaque picture) is what the picture covers of what lies under it.
     // `judged`, where given, is the part of the image whose pixels tell whether it is written
-    // as a photograph (JpegColourFor); the whole image where not.
-    size_t WriteImageObject(const QImage& image, int quality, const QByteArray& mask = {}, const QRect& judged = {});
+    // as a photograph (JpegColourFor); the whole image where not. `judgedAt`, where given, is the
+    // pixels it is judged at (fewer than the bitmap's where the picture is drawn enlarged).
+    size_t WriteImageObject(const QImage& image, int quality, const QByteArray& mask = {}, const QRect& judged = {},
+                            QSize judgedAt = {});
     // The parts of a view's bitmap of `pixels` (drawn at `scale`, the page's origin at the
     // offsets) where its drawing can change what lies under it at all, grown by a pixel or two,
     // band by band as paper finds them (DrawingReach): a stamp's marks far apart, each its own;

@@ -435,6 +435,8 @@ void TrpPDFExport::ExportPicture(TrpView& view)
     // photograph, not the edge between it and the view's background beside it (a photograph
     // kept in its proportions in a view of others).
     QRect judged;
+    // The pixels that part is judged at: no more than the picture's own, as paper is sent them.
+    QSize judgedAt;
     // A picture view met before with the same picture, look and pixels: its image object.
     std::optional<size_t> known;
     QByteArray pictureKey;
@@ -546,8 +548,21 @@ void TrpPDFExport::ExportPicture(TrpView& view)
                     }
                     painter.end();
                     part.Image = whole ? canvas : canvas.copy(region);
-                    if (pictureView != nullptr && backing != Backing::Combined)
-                        judged = pictureView->DrawnPictureRect().intersected(part.Image.rect());
+                    if (pictureView != nullptr && backing != Backing::Combined) {
+                        const QRect shown = pictureView->DrawnPictureRect();
+                        judged = shown.intersected(part.Image.rect());
+                        // A raster picture drawn larger than its pixels (a view larger than it, or the
+                        // bitmap's three dots a pixel for print) is judged at its own pixels: spread over
+                        // more, a greyscale photograph's smooth tones repeat pixel for pixel and pass for
+                        // the flat fills of a drawing.
+                        const TrpPicture& picture = pictureView->Picture();
+                        if (!metafile && !judged.isEmpty() && picture.Width() > 0 && picture.Height() > 0) {
+                            const double kx = std::min(1.0, double(picture.Width()) / std::max(1, shown.width()));
+                            const double ky = std::min(1.0, double(picture.Height()) / std::max(1, shown.height()));
+                            judgedAt = QSize(std::max(1, int(std::lround(judged.width() * kx))),
+                                             std::max(1, int(std::lround(judged.height() * ky))));
+                        }
+                    }
                     parts.push_back(std::move(part));
                 }
             }
@@ -603,7 +618,7 @@ void TrpPDFExport::ExportPicture(TrpView& view)
                         drawn.width() * kept.width() / width, drawn.height() * kept.height() / height);
         }
         // The document's quality, libjpeg's lowest for 0 (its 0 is its default).
-        const size_t index = WriteImageObject(part.Image, std::max(1, Quality), coverage.Mask, judged);
+        const size_t index = WriteImageObject(part.Image, std::max(1, Quality), coverage.Mask, judged, judgedAt);
         if (!pictureKey.isEmpty())
             FPictureViews.insert(pictureKey, index);
         place(index, at);
@@ -611,10 +626,14 @@ void TrpPDFExport::ExportPicture(TrpView& view)
     ExportFrameLines(view);
 }
 
-size_t TrpPDFExport::WriteImageObject(const QImage& image, int quality, const QByteArray& mask, const QRect& judged)
+size_t TrpPDFExport::WriteImageObject(const QImage& image, int quality, const QByteArray& mask, const QRect& judged,
+                                      QSize judgedAt)
 {
     const bool part = !judged.isEmpty() && judged != image.rect();
-    JpegColour colour = JpegColourFor(part ? image.copy(judged) : image);
+    QImage looked = part ? image.copy(judged) : image;
+    if (judgedAt.isValid() && (judgedAt.width() < looked.width() || judgedAt.height() < looked.height()))
+        looked = looked.scaled(judgedAt.boundedTo(looked.size()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    JpegColour colour = JpegColourFor(looked);
     // A grey photograph beside a coloured background in one bitmap keeps the colour.
     if (colour == JpegColour::Grey && part && !image.allGray())
         colour = JpegColour::Halved;

@@ -364,6 +364,14 @@ std::vector<RoadPicture> RoadPictures()
              return faded;
          },
          8, 6, "gray 1 jpeg", "gray 1 jpeg", true},
+        // Soft tones with a level of grain: spread over more pixels than its own (the export
+        // for print draws three dots a pixel), its tones repeat pixel for pixel, yet it is the
+        // same photograph.
+        {"greyscale photograph of soft tones",
+         [] {
+             return testsupport::PhotoImage(kRoadPictureWidth, kRoadPictureHeight, 11, 1).convertToFormat(QImage::Format_Grayscale8);
+         },
+         8, 0, "gray 1 jpeg", "gray 1 jpeg", true},
         // Every pixel kept on paper; 4:4:4 in the export.
         {"chart", [] { return testsupport::Chart(QSize(kRoadPictureWidth, kRoadPictureHeight), false); }, 8, 2, "rgb 3 jpeg",
          "rgb 3 image"},
@@ -453,10 +461,11 @@ class PicturesOnEveryRoad : public testsupport::UnderLocale {};
 
 // One picture rule on every road: photographs, colour and grey alike, are compressed as
 // photographs, a greyscale one (8 or 16 bits a channel, or grey levels in a palette) as its
-// brightness alone, a one-channel JPEG, in the PDF export, printed by `rptool print --pdf` and
-// through the preview's print dialog into "Файл PDF" alike (paper wrote its three channels,
-// up to three times the bytes), a transparent one with its soft mask beside it; a chart keeps
-// every pixel on paper. pdfimages lists each image, qpdf finds each file whole, and the grey
+// brightness alone, a one-channel JPEG, in the PDF export (also optimized for print, where a
+// picture is drawn at three dots a pixel and a soft one was taken for a drawing), printed by
+// `rptool print --pdf` and through the preview's print dialog into "Файл PDF" alike (paper
+// wrote its three channels, up to three times the bytes), a transparent one with its soft mask
+// beside it; a chart keeps every pixel on paper. pdfimages lists each image, qpdf finds each file whole, and the grey
 // pictures read back as the pixels given (the export's as they show on white).
 TEST_P(PicturesOnEveryRoad, GreyscalePhotographsAreOneChannelJpegsOnPaperAsInTheExport)
 {
@@ -477,6 +486,8 @@ TEST_P(PicturesOnEveryRoad, GreyscalePhotographsAreOneChannelJpegsOnPaperAsInThe
     const std::string rptool = QFileInfo(QStringLiteral(DAX_RPTOOL)).absoluteFilePath().toStdString();
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{rptool, "export", path("p.zp3"), "--format", "pdf", "--out", path("export.pdf")},
+          std::vector<std::string>{rptool, "export", path("p.zp3"), "--format", "pdf", "--set", "PrintOptimized=True", "--out",
+                                   path("for print.pdf")},
           std::vector<std::string>{rptool, "print", path("p.zp3"), "--pdf", path("print.pdf")}}) {
         const auto run = testsupport::RunProgram(testsupport::WithLocale(GetParam(), arguments));
         ASSERT_EQ(run.status, 0) << arguments[1] << ": " << run.err;
@@ -493,7 +504,7 @@ TEST_P(PicturesOnEveryRoad, GreyscalePhotographsAreOneChannelJpegsOnPaperAsInThe
         EXPECT_TRUE(user.ui.Messages.isEmpty()) << user.ui.Messages.join(u'\n').toStdString();
     }
     std::map<std::string, std::map<int, ListedImage>> listed;
-    for (const char* road : {"export", "print", "dialog"}) {
+    for (const char* road : {"export", "for print", "print", "dialog"}) {
         const std::string pdf = path(road) + ".pdf";
         std::string output;
         ASSERT_EQ(testsupport::RunCommand("qpdf --check '" + pdf + "' 2>&1", output), 0) << road << ": " << output;
@@ -509,6 +520,8 @@ TEST_P(PicturesOnEveryRoad, GreyscalePhotographsAreOneChannelJpegsOnPaperAsInThe
         SCOPED_TRACE(picture.name);
         const ListedImage& exported = listed["export"][page];
         EXPECT_EQ(exported.kind, picture.exported);
+        // Drawn at three dots a pixel, judged as the picture it is.
+        EXPECT_EQ(listed["for print"][page].kind, picture.exported) << "for print";
         for (const char* road : {"print", "dialog"}) {
             const ListedImage& printed = listed[road][page];
             EXPECT_EQ(printed.kind, picture.printed) << road;
