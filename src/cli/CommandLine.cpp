@@ -233,13 +233,22 @@ std::optional<std::string> AssignmentMistake(std::string_view option, std::strin
     return std::string(option) + ": expected " + std::string(shape) + ", got \"" + std::string(value) + "\"";
 }
 
+std::string AssignmentWithBareName(std::string_view value)
+{
+    const size_t equals = std::min(value.find('='), value.size());
+    std::string_view name = value.substr(0, equals);
+    name.remove_prefix(std::min(name.find_first_not_of(" \t"), name.size()));
+    name.remove_suffix(name.size() - (name.find_last_not_of(" \t") + 1));
+    return std::string(name) + std::string(value.substr(equals));
+}
+
 Option Assignments(std::string name, std::string shape, std::vector<std::string>& target, AssignedValue assigned)
 {
     const std::string what = name;
     return {std::move(name), true, [what, shape, &target, assigned](const std::string& value) -> std::optional<std::string> {
                 if (auto mistake = AssignmentMistake(what, shape, value, assigned))
                     return mistake;
-                target.push_back(value);
+                target.push_back(AssignmentWithBareName(value));
                 return std::nullopt;
             }};
 }

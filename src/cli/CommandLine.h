@@ -104,7 +104,10 @@ Option EachNumber(std::string name, int64_t low, int64_t high, std::vector<int>&
 enum class AssignedValue { MayBeEmpty, Needed };
 std::optional<std::string> AssignmentMistake(std::string_view option, std::string_view shape, std::string_view value,
                                              AssignedValue assigned);
-// Repeatable: each NAME=VALUE kept whole, added to target.
+// A NAME=VALUE the reader took, its name without the blanks around it (the name is what a
+// report, a property or a data set is looked up by); the value as it stands.
+std::string AssignmentWithBareName(std::string_view value);
+// Repeatable: each NAME=VALUE (AssignmentWithBareName) added to target.
 Option Assignments(std::string name, std::string shape, std::vector<std::string>& target,
                    AssignedValue assigned = AssignedValue::MayBeEmpty);
 // WxH, two whole numbers above 0 (pixels) parted by an 'x', into width and height:

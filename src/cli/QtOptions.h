@@ -30,7 +30,7 @@ inline Option Texts(std::string name, QStringList& target)
             }};
 }
 
-// Repeatable: each NAME=VALUE (AssignmentMistake) kept whole, added to target.
+// Repeatable: each NAME=VALUE (AssignmentMistake, AssignmentWithBareName) added to target.
 inline Option Assignments(std::string name, std::string shape, QStringList& target,
                           AssignedValue assigned = AssignedValue::MayBeEmpty)
 {
@@ -38,7 +38,7 @@ inline Option Assignments(std::string name, std::string shape, QStringList& targ
     return {std::move(name), true, [what, shape, &target, assigned](const std::string& value) -> std::optional<std::string> {
                 if (auto mistake = AssignmentMistake(what, shape, value, assigned))
                     return mistake;
-                target.append(QString::fromStdString(value));
+                target.append(QString::fromStdString(AssignmentWithBareName(value)));
                 return std::nullopt;
             }};
 }

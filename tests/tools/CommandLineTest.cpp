@@ -233,30 +233,38 @@ TEST(CommandLine, Choices)
     EXPECT_EQ(any, "R++Idirud");
 }
 
-// NAME=VALUE and NAME=FILE: a name before the first '=' (not blanks alone); a file after it.
+// NAME=VALUE and NAME=FILE: a name before the first '=' (not blanks alone), kept without the
+// blanks around it; a file after it, the value as it stands.
 TEST(CommandLine, Assignments)
 {
     using daxcli::AssignedValue;
     const struct {
         const char* value;
         AssignedValue assigned;
-        bool taken;
+        const char* kept; // none: refused
     } cases[] = {
-        {"Title=Архив", AssignedValue::MayBeEmpty, true}, {"Title=", AssignedValue::MayBeEmpty, true},
-        {"A=b=c", AssignedValue::MayBeEmpty, true},       {" A =b", AssignedValue::MayBeEmpty, true},
-        {"Title", AssignedValue::MayBeEmpty, false},      {"=b", AssignedValue::MayBeEmpty, false},
-        {" =b", AssignedValue::MayBeEmpty, false},        {"\t=b", AssignedValue::MayBeEmpty, false},
-        {"Rows=rows.csv", AssignedValue::Needed, true},   {"Rows=", AssignedValue::Needed, false},
-        {"=rows.csv", AssignedValue::Needed, false},
+        {"Title=Архив", AssignedValue::MayBeEmpty, "Title=Архив"},
+        {"Title=", AssignedValue::MayBeEmpty, "Title="},
+        {"A=b=c", AssignedValue::MayBeEmpty, "A=b=c"},
+        {" A =b", AssignedValue::MayBeEmpty, "A=b"},
+        {"\tHeading\t= Отчёт за день ", AssignedValue::MayBeEmpty, "Heading= Отчёт за день "},
+        {"Title", AssignedValue::MayBeEmpty, nullptr},
+        {"=b", AssignedValue::MayBeEmpty, nullptr},
+        {" =b", AssignedValue::MayBeEmpty, nullptr},
+        {"\t=b", AssignedValue::MayBeEmpty, nullptr},
+        {"Rows=rows.csv", AssignedValue::Needed, "Rows=rows.csv"},
+        {" Rows =a=b.csv", AssignedValue::Needed, "Rows=a=b.csv"},
+        {"Rows=", AssignedValue::Needed, nullptr},
+        {"=rows.csv", AssignedValue::Needed, nullptr},
     };
     for (const auto& c : cases) {
         std::vector<std::string> kept;
         const daxcli::Option table[] = {daxcli::Assignments("--set", "NAME=VALUE", kept, c.assigned)};
         const auto mistake = daxcli::ReadCommandLine({"--set", c.value}, table).mistake;
-        EXPECT_EQ(kept, c.taken ? std::vector<std::string>{c.value} : std::vector<std::string>{}) << c.value;
-        EXPECT_EQ(mistake, c.taken ? std::nullopt
-                                   : std::optional<std::string>(std::string("--set: expected NAME=VALUE, got \"") +
-                                                                c.value + "\""))
+        EXPECT_EQ(kept, c.kept ? std::vector<std::string>{c.kept} : std::vector<std::string>{}) << c.value;
+        EXPECT_EQ(mistake, c.kept ? std::nullopt
+                                  : std::optional<std::string>(std::string("--set: expected NAME=VALUE, got \"") +
+                                                               c.value + "\""))
             << c.value;
     }
 }

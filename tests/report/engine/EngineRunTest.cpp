@@ -295,6 +295,11 @@ TEST_F(RptoolPrepare, VariablesAreGivenAsText)
     ASSERT_EQ(run.status, 0) << run.err;
     run = Run({"zp3-text", Temp("v.zp3")});
     EXPECT_EQ(run.out, "Отчёт 'за' день\n");
+    // The name is read without the blanks around it, the value as it stands.
+    run = Run({"prepare", Temp("vars.zi3"), "--var", " Heading\t= за день", "--out", Temp("n.zp3")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    run = Run({"zp3-text", Temp("n.zp3")});
+    EXPECT_EQ(run.out, " за день\n");
     // A CSV file that cannot be opened (1), one that is no table (2): nothing written.
     run = Run({"prepare", Temp("vars.zi3"), "--csv", "Rows=" + Temp("missing.csv"), "--out", Temp("w.zp3")});
     EXPECT_EQ(run.status, 1);
