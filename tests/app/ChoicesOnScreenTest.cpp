@@ -1712,8 +1712,9 @@ TEST_F(DesignerOnScreen, TheDesignerSettingsChangeNothingWithoutAChoice)
 // "Connections..." lists those of the shared settings and of the user's, and Report > Data which
 // of them the report takes. Each window opened on connections stored or none at all, and the
 // report's own on a connection the list holds, the same in other letters, one it lacks, or none;
-// ended with nothing chosen: both settings files (the shared one there or not) and the saved
-// report are byte for byte what they were, nothing to save, no undo step.
+// ended with nothing chosen (or with a box ticked or cleared and put back first): both settings
+// files (the shared one there or not) and the saved report are byte for byte what they were,
+// nothing to save, no undo step.
 TEST_F(DesignerOnScreen, AStandAloneDesignersConnectionWindowsChangeNothingWithoutAChoice)
 {
     QTemporaryDir shared;
