@@ -310,6 +310,29 @@ void EndDialog(Person& person, QWidget& dialog, QWidget* box, QWidget* outside, 
     }
 }
 
+// The box of the list's first ticked row (the first row when none is) ticked or cleared with
+// the space key and put back with it again: the boxes end as the window showed them.
+void TickAndClearAgain(Person& person, QWidget& dialog, const char* list)
+{
+    auto* box = dialog.findChild<QListWidget*>(QString::fromLatin1(list));
+    ASSERT_NE(box, nullptr) << list;
+    ASSERT_GT(box->count(), 0) << list << " is empty";
+    QListWidgetItem* row = box->item(0);
+    for (int i = 0; i < box->count(); ++i) {
+        if (box->item(i)->checkState() == Qt::Checked) {
+            row = box->item(i);
+            break;
+        }
+    }
+    const Qt::CheckState shown = row->checkState();
+    person.Click(box->viewport(), box->visualItemRect(row).center());
+    ASSERT_EQ(box->currentItem(), row);
+    person.Key(' ');
+    EXPECT_NE(row->checkState(), shown) << row->text().toStdString();
+    person.Key(' ');
+    EXPECT_EQ(row->checkState(), shown) << row->text().toStdString();
+}
+
 // Opens a window with `open` and works it with `work` once it is the active modal window: a
 // modal window runs its own event loop, the work runs inside it. True when the window came and
 // has closed.
@@ -734,6 +757,15 @@ TEST_F(DesignerOnScreen, DialogsChangeNothingWithoutAChoice)
             action->trigger();
         };
     };
+    // The data sets Report > Data lists: those the report enables, here `listed` alone.
+    TrpUserDataSet readings;
+    readings.SetUserName(QStringLiteral("Readings"));
+    const auto dataSetsListed = [this](TrpDataSet& listed) {
+        return [this, &listed] {
+            report.EnabledDataSets().Clear();
+            report.EnabledDataSets().Add(&listed);
+        };
+    };
     const DesignerDialog dialogs[] = {
         {"TrpFontDialog", "the tool bar's font button", "FamilyLB",
          forEachMemo([](TrpMemoView& m) { m.Font().SetName(QStringLiteral("DejaVu Sans")); }),
@@ -854,8 +886,12 @@ TEST_F(DesignerOnScreen, DialogsChangeNothingWithoutAChoice)
              ASSERT_TRUE(HoldsFocus(colour));
          },
          Ending::Return},
-        {"TrpReportDataForm", "Report > Data", "DatasetsLB", [] {}, [] {}, command("ReportDataCmd"), false, {},
-         Ending::Escape},
+        // The report's data set listed, or one the list lacks (the report enables only another).
+        {"TrpReportDataForm", "Report > Data", "DatasetsLB", dataSetsListed(customers), dataSetsListed(readings),
+         command("ReportDataCmd"), false, {}, Ending::Escape},
+        {"TrpReportDataForm", "Report > Data, a box ticked and cleared again", "DatasetsLB",
+         dataSetsListed(customers), dataSetsListed(readings), command("ReportDataCmd"), false,
+         [this](QWidget& dialog) { TickAndClearAgain(person, dialog, "DatasetsLB"); }, Ending::Ok},
     };
     struct Row {
         bool lacked;
@@ -896,6 +932,7 @@ TEST_F(DesignerOnScreen, DialogsChangeNothingWithoutAChoice)
             EXPECT_EQ(form->UndoBuffer()->UndoCount(), undoSteps);
         }
     }
+    report.EnabledDataSets().Clear();
     // Every "…" the inspector shows on the objects selected above has its row.
     const std::vector<std::vector<TrpComponent*>> selections = {
         {memos[0]}, {memos.begin(), memos.end()}, {band}, {group}, {page}};
@@ -1675,8 +1712,9 @@ TEST_F(DesignerOnScreen, TheDesignerSettingsChangeNothingWithoutAChoice)
 // "Connections..." lists those of the shared settings and of the user's, and Report > Data which
 // of them the report takes. Each window opened on connections stored or none at all, and the
 // report's own on a connection the list holds, the same in other letters, one it lacks, or none;
-// ended with nothing chosen: both settings files (the shared one there or not) and the saved
-// report are byte for byte what they were, nothing to save, no undo step.
+// ended with nothing chosen (or with a box ticked or cleared and put back first): both settings
+// files (the shared one there or not) and the saved report are byte for byte what they were,
+// nothing to save, no undo step.
 TEST_F(DesignerOnScreen, AStandAloneDesignersConnectionWindowsChangeNothingWithoutAChoice)
 {
     QTemporaryDir shared;
@@ -1726,6 +1764,7 @@ TEST_F(DesignerOnScreen, AStandAloneDesignersConnectionWindowsChangeNothingWitho
         bool Stored;
         const char* Named; // the connection the report names
         std::vector<Ending> Endings;
+        bool TickedAndCleared = false; // a box ticked or cleared and put back before the ending
     };
     const std::vector<Ending> every(std::begin(kEndings), std::end(kEndings));
     const Case cases[] = {
@@ -1736,11 +1775,14 @@ TEST_F(DesignerOnScreen, AStandAloneDesignersConnectionWindowsChangeNothingWitho
         {"TrpReportDataForm", true, "Gone", every},
         {"TrpReportDataForm", false, "", {Ending::Ok, Ending::Return}},
         {"TrpReportDataForm", false, "Mine", {Ending::Ok, Ending::ClickOutside}},
+        {"TrpReportDataForm", true, "Gone", {Ending::Ok, Ending::Return}, true},
+        {"TrpReportDataForm", true, "mine", {Ending::ClickOutside}, true},
     };
     for (const Case& row : cases) {
         for (Ending ending : row.Endings) {
             SCOPED_TRACE(std::string(row.Window) + (row.Stored ? ", connections stored" : ", none stored") +
-                         ", the report names \"" + row.Named + "\", " + EndingName(ending));
+                         ", the report names \"" + row.Named + "\", " +
+                         (row.TickedAndCleared ? "a box ticked and cleared again, " : "") + EndingName(ending));
             store(row.Stored);
             report.ReportOptions().SetConnectionName(QString::fromUtf8(row.Named));
             Select({page});
@@ -1783,6 +1825,8 @@ TEST_F(DesignerOnScreen, AStandAloneDesignersConnectionWindowsChangeNothingWitho
                                       : "");
                     }
                     EXPECT_EQ(listed.join(u',').toStdString(), row.Stored ? "Shared,Mine,Other" : "");
+                    if (row.TickedAndCleared)
+                        TickAndClearAgain(person, window, "DatasetsLB");
                     EndDialog(person, window, window.findChild<QWidget*>(editor ? QStringLiteral("ConnLV") : QStringLiteral("DatasetsLB")),
                               Outside(), ending);
                 }));

@@ -44,7 +44,6 @@ TrpReportDataForm::TrpReportDataForm(QWidget* owner, TrpCustomDesigner* designer
     connect(DatasetsLB, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         if (FFilling)
             return;
-        FChecked = true;
         Guard([this, item] { DatasetsLBClickCheck(DatasetsLB->row(item)); });
     });
 }
@@ -54,7 +53,6 @@ void TrpReportDataForm::Showing()
     if (gLastSize)
         resize(*gLastSize);
     FFilling = true;
-    FChecked = false;
     DatasetsLB->clear();
     auto addEntry = [this](const QString& text, bool checked) {
         auto* item = new QListWidgetItem(text, DatasetsLB);
@@ -94,7 +92,16 @@ void TrpReportDataForm::Showing()
             item->setData(DesignerDialogs::kDataSetRole, QVariant::fromValue(static_cast<QObject*>(dataSet)));
         }
     }
+    FFilledTicks = Ticks();
     FFilling = false;
+}
+
+QList<bool> TrpReportDataForm::Ticks() const
+{
+    QList<bool> ticks;
+    for (int i = 0; i < DatasetsLB->count(); ++i)
+        ticks.append(DatasetsLB->item(i)->checkState() == Qt::Checked);
+    return ticks;
 }
 
 void TrpReportDataForm::DatasetsLBClickCheck(int row)
@@ -111,9 +118,10 @@ void TrpReportDataForm::DatasetsLBClickCheck(int row)
 void TrpReportDataForm::Hiding(int result)
 {
     gLastSize = size();
-    // OK with no box ticked or cleared takes nothing from the list: a connection or data set the
-    // report names that the list lacks, or names in another letter case, stays as it is.
-    if (result != mrOk || FReport == nullptr || !FChecked)
+    // OK with the boxes as they were filled (none touched, or one ticked and cleared again) takes
+    // nothing from the list: a connection or data set the report names that the list lacks, or
+    // names in another letter case, stays as it is.
+    if (result != mrOk || FReport == nullptr || Ticks() == FFilledTicks)
         return;
     if (FStandalone) {
         QString chosen;

@@ -5,6 +5,8 @@
 
 #include "rpDsgnDialog.h"
 
+#include <QList>
+
 class TrpReport;
 
 class TrpReportDataForm : public TrpOkCancelDialog {
@@ -25,9 +27,11 @@ protected:
 
 private:
     void DatasetsLBClickCheck(int row);
+    // Which boxes of the list are ticked, row by row.
+    QList<bool> Ticks() const;
 
     TrpReport* FReport = nullptr;
     bool FStandalone = false;
     bool FFilling = false;
-    bool FChecked = false; // the user ticked or cleared a box since the list was filled
+    QList<bool> FFilledTicks; // the boxes as the list was filled
 };
