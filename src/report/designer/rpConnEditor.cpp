@@ -17,8 +17,11 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
+#include <utility>
 
 #include <unistd.h>
 
@@ -251,10 +254,22 @@ void TrpConnEditorForm::FormHide(int modalResult)
 {
     // Closed with the list as it was loaded, nothing is written: the settings stay byte for
     // byte as they were (no key made where there was none).
-    if (modalResult != mrOk || ListedRows() == FLoadedRows)
+    if (modalResult != mrOk)
         return;
-    StoreRows(platform::RegistryStore::LocalMachine(), *ConnLV, SystemType());
-    StoreRows(platform::RegistryStore::CurrentUser(), *ConnLV, UserType());
+    // Each store is rewritten only when its own rows changed: a change of the user's
+    // connections makes no shared file where there was none, and asks nothing of its folder.
+    const std::vector<QStringList> listed = ListedRows();
+    const auto ofType = [](const std::vector<QStringList>& rows, const QString& type) {
+        std::vector<QStringList> kept;
+        std::copy_if(rows.begin(), rows.end(), std::back_inserter(kept),
+                     [&type](const QStringList& row) { return row.value(1) == type; });
+        return kept;
+    };
+    for (const auto& [store, type] : {std::pair{platform::RegistryStore::LocalMachine(), SystemType()},
+                                       std::pair{platform::RegistryStore::CurrentUser(), UserType()}}) {
+        if (ofType(listed, type) != ofType(FLoadedRows, type))
+            StoreRows(store, *ConnLV, type);
+    }
 }
 
 void TrpConnEditorForm::NewBClick()

@@ -205,6 +205,42 @@ TEST_F(ConnEditor, RowsOfAnotherKindAreNeitherEditedNorStored)
     EXPECT_EQ(User().ValueNames(kKey), (std::vector<std::string>{"Mine", "Other"}));
 }
 
+// A change of one store's rows rewrites that store alone: the other's file stays byte for byte,
+// and one that was not there is not made.
+TEST_F(ConnEditor, OkRewritesOnlyTheStoreWhoseRowsChanged)
+{
+    struct Case {
+        const char* changed;
+        bool systemFileThere;
+    };
+    for (const Case& row : {Case{"System", true}, Case{"User", true}, Case{"User", false}}) {
+        SCOPED_TRACE(std::string(row.changed) + (row.systemFileThere ? ", shared file there" : ", no shared file"));
+        if (!row.systemFileThere)
+            std::filesystem::remove(System().File());
+        ASSERT_TRUE(User().WriteString(kKey, "Mine", "Provider=B"));
+        const QByteArray systemBefore = Bytes(System().File());
+        const QByteArray userBefore = Bytes(User().File());
+        const bool user = QLatin1String(row.changed) == QLatin1String("User");
+        modal.Then<TrpConnEditorForm>([user](TrpConnEditorForm& form) {
+            if (user)
+                delete RowNamed(form, QStringLiteral("Mine"));
+            else
+                form.AddRow(QStringLiteral("Machine"), QStringLiteral("System"), TrpConnEditorForm::DatabaseKind(),
+                            QStringLiteral("z"));
+            form.OKB->click();
+        });
+        EXPECT_EQ(DesignerDialogs::RunConnectionsEditor(*designer, nullptr), mrOk);
+        EXPECT_EQ(std::filesystem::exists(System().File()), row.systemFileThere || !user);
+        if (user) {
+            EXPECT_EQ(Bytes(System().File()), systemBefore);
+            EXPECT_EQ(User().ValueNames(kKey), (std::vector<std::string>{"Other"}));
+        } else {
+            EXPECT_EQ(Bytes(User().File()), userBefore);
+            EXPECT_EQ(System().ValueNames(kKey), (std::vector<std::string>{"Machine", "Shared"}));
+        }
+    }
+}
+
 TEST_F(ConnEditor, AReadOnlySystemFileIsLeftUntouched)
 {
     const QByteArray before = Bytes(System().File());
