@@ -1,6 +1,7 @@
 // A stamp costs what it paints: stamps ANDed onto a page (white but for a blue square of 20 x 20
-// report pixels) the size of a cell, of half a page and of a whole page, and one of a whole page
-// with a grey square in the far corner too, over a line of text of the page's own and a yellow
+// report pixels) the size of a cell, of half a page and of a whole page, and ones of half and a
+// whole page with a grey square in the far corner too, and of a whole page with one at the far
+// end of the blue square's row, over a line of text of the page's own and a yellow
 // shape, exported (rptool export) and printed (rptool print --pdf). pdfimages lists every image
 // each road writes: none larger than a square at the road's resolution with a little room around
 // it (never a picture of the page under a soft mask, nor of the page between two squares far
@@ -38,11 +39,14 @@ namespace stampcost {
 // cell stretched over its view, the square its cell (1, 1).
 constexpr int kCell = 20;
 
+// Where a stamp's second square stands: none, in the far corner, at the far end of the first's row.
+enum class Far { None, Corner, RowEnd };
+
 struct Stamp {
     const char* name;
     QSize size;           // of the view, report pixels
     bool opaque = false;  // a white view of its own, not transparent
-    bool far = false;     // a grey square in the far corner too
+    Far far = Far::None;  // a grey square far from the blue one too
 };
 
 // Each on a page of its own, in this order; the opaque one on three pages.
@@ -52,7 +56,9 @@ const std::vector<Stamp>& Stamps()
         {"a cell", QSize(160, 40)},
         {"half a page", QSize(320, 240)},
         {"a whole page", QSize(320, 480)},
-        {"two squares in far corners of a whole page", QSize(320, 480), false, true},
+        {"two squares in far corners of a whole page", QSize(320, 480), false, Far::Corner},
+        {"two squares in far corners of half a page", QSize(320, 240), false, Far::Corner},
+        {"two squares at the ends of one row of a whole page", QSize(320, 480), false, Far::RowEnd},
         {"an opaque whole page", QSize(320, 480), true},
     };
     return stamps;
@@ -62,7 +68,7 @@ constexpr int kOpaquePages = 3;
 // The squares a stamp paints.
 size_t Squares(const Stamp& stamp)
 {
-    return stamp.far ? 2 : 1;
+    return stamp.far != Far::None ? 2 : 1;
 }
 
 QByteArray StampBytes(const Stamp& stamp)
@@ -71,11 +77,12 @@ QByteArray StampBytes(const Stamp& stamp)
     const QSize size = stamp.size;
     const int columns = size.width() / kCell;
     const int rows = size.height() / kCell;
-    const bool far = stamp.far;
+    const int farRow = stamp.far == Far::RowEnd ? 1 : rows - 2;
+    const bool far = stamp.far != Far::None;
     const QByteArray dib = Dib(columns, rows, 24, [=](int x, int y) -> uint32_t {
         if (x == 1 && y == 1)
             return 0x0000FF;
-        return far && x == columns - 2 && y == rows - 2 ? 0x808080 : 0xFFFFFF;
+        return far && x == columns - 2 && y == farRow ? 0x808080 : 0xFFFFFF;
     });
     EmfBuilder emf(size.width(), size.height());
     emf.Raw(EmfStretchDib(QRect(QPoint(0, 0), size), columns, rows, dib, kSrcAnd));

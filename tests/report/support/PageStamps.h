@@ -4,7 +4,8 @@
 // what lies under it differs from page to page, so every road draws it over that on every page,
 // and each is to do so only over the part of it the stamp can change. Each row a stamp: of a
 // cell, of half a page, of a whole page, ANDing a blue square onto what lies under it (and a grey
-// one in the far corner), inverting a square of it, or changing nothing.
+// one in the far corner, or at the far end of the blue one's row), inverting a square of it, or
+// changing nothing.
 
 #include "MetafileBytes.h"
 
@@ -38,6 +39,8 @@ inline const std::vector<PageStamp>& PageStamps()
         {"an inverted square in a whole page", QSize(320, 480), true, QRect(20, 20, 20, 20)},
         {"a whole page ANDed white", QSize(320, 480), false, QRect()},
         {"ANDed squares in two corners of a whole page", QSize(320, 480), false, QRect(20, 20, 20, 20), QRect(280, 440, 20, 20)},
+        {"ANDed squares at the two ends of one row of a whole page", QSize(320, 480), false, QRect(20, 20, 20, 20), QRect(280, 20, 20, 20)},
+        {"ANDed squares in two corners of half a page", QSize(320, 240), false, QRect(20, 20, 20, 20), QRect(280, 200, 20, 20)},
     };
     return stamps;
 }

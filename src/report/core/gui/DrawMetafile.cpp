@@ -373,7 +373,14 @@ std::optional<std::vector<QRect>> DrawingReach(QSize size, const ReachDrawing& d
     // memory than in drawing.
     const int bandRows = std::clamp(int(kMaxReachBandPixels / size.width()), 1, size.height());
     QImage band;
-    std::map<int, QRect> byBand;
+    // Of each band, the first and last row each column changes (none: the last before the
+    // first), over either ground: marks side by side in one band (a row's two ends, two corners
+    // of a stamp smaller than a band) are told apart by the columns between them.
+    struct Columns {
+        std::vector<int> First;
+        std::vector<int> Last;
+    };
+    std::map<int, Columns> byBand;
     for (const QRgb ground : {QRgb(0xFFFFFFFF), QRgb(0xFF000000)}) {
         for (int top = 0; top < size.height(); top += bandRows) {
             const int rows = std::min(bandRows, size.height() - top);
@@ -388,23 +395,65 @@ std::optional<std::vector<QRect>> DrawingReach(QSize size, const ReachDrawing& d
             }
             band.fill(ground);
             draw(band, top, ground);
-            byBand[top] |= PixelsOtherThan(band, ground).translated(0, top);
-        }
-    }
-    std::vector<QRect> reach;
-    const auto area = [](const QRect& r) { return qint64(r.width()) * qint64(r.height()); };
-    for (const auto& [top, changed] : byBand) {
-        if (changed.isEmpty())
-            continue;
-        const QRect grown = changed.adjusted(-2, -2, 2, 2).intersected(whole);
-        if (!reach.empty()) {
-            const QRect joined = reach.back() | grown;
-            if (area(joined) * 4 <= (area(reach.back()) + area(grown)) * 5) {
-                reach.back() = joined;
-                continue;
+            Columns& columns = byBand[top];
+            if (columns.First.empty()) {
+                columns.First.assign(size_t(size.width()), rows);
+                columns.Last.assign(size_t(size.width()), -1);
+            }
+            for (int y = 0; y < rows; ++y) {
+                const auto* row = reinterpret_cast<const QRgb*>(band.constScanLine(y));
+                for (int x = 0; x < size.width(); ++x) {
+                    if (row[x] != ground) {
+                        columns.First[size_t(x)] = std::min(columns.First[size_t(x)], y);
+                        columns.Last[size_t(x)] = std::max(columns.Last[size_t(x)], y);
+                    }
+                }
             }
         }
-        reach.push_back(grown);
+    }
+    const auto area = [](const QRect& r) { return qint64(r.width()) * qint64(r.height()); };
+    // Two parts are one where the rectangle around both costs at most a quarter more than the two.
+    const auto cheaplyJoined = [&](const QRect& a, const QRect& b) { return area(a | b) * 4 <= (area(a) + area(b)) * 5; };
+    // The parts of a band: runs of the columns it changes, a run joining the one before it where
+    // that costs little, and at most this many (the closest joined first): a band of marks
+    // scattered all over it is kept as the one rectangle around them.
+    constexpr size_t kMostPartsABand = 16;
+    std::vector<QRect> reach;
+    std::vector<size_t> above; // the parts of reach the band above joined or added
+    for (const auto& [top, columns] : byBand) {
+        std::vector<QRect> parts;
+        for (int x = 0; x < size.width(); ++x) {
+            if (columns.Last[size_t(x)] < 0)
+                continue;
+            const QRect column(x, top + columns.First[size_t(x)], 1, columns.Last[size_t(x)] - columns.First[size_t(x)] + 1);
+            if (!parts.empty() && (parts.back().right() + 1 == x || cheaplyJoined(parts.back(), column)))
+                parts.back() |= column;
+            else
+                parts.push_back(column);
+        }
+        while (parts.size() > kMostPartsABand) {
+            size_t closest = 0;
+            for (size_t k = 1; k + 1 < parts.size(); ++k)
+                if (parts[k + 1].left() - parts[k].right() < parts[closest + 1].left() - parts[closest].right())
+                    closest = k;
+            parts[closest] |= parts[closest + 1];
+            parts.erase(parts.begin() + qsizetype(closest) + 1);
+        }
+        std::vector<size_t> here;
+        for (const QRect& part : parts) {
+            const QRect grown = part.adjusted(-2, -2, 2, 2).intersected(whole);
+            // A mark straddling two bands is one part.
+            const auto joined = std::find_if(above.begin(), above.end(), [&](size_t k) { return cheaplyJoined(reach[k], grown); });
+            if (joined != above.end()) {
+                reach[*joined] |= grown;
+                if (std::find(here.begin(), here.end(), *joined) == here.end())
+                    here.push_back(*joined);
+                continue;
+            }
+            here.push_back(reach.size());
+            reach.push_back(grown);
+        }
+        above = std::move(here);
     }
     return reach;
 }

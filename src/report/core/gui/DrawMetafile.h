@@ -56,12 +56,13 @@ QRect PixelsOtherThan(const QImage& image, QRgb ground);
 // `ground`, white and then black: a raster operation works on each bit of what lies under it, so
 // a pixel it leaves as it was on both it leaves so over anything. The bands hold at most a
 // million pixels, filled, drawn on and looked at while they stay in the processor's cache, and
-// the reach is kept band by band: a stamp whose marks stand far apart (two corners of a page,
-// its edges) reaches its marks, not the rectangle around them. Each part is grown by two pixels
-// within the bitmap (the edges a reader smooths, drawings a fraction of a pixel apart); a band's
-// part joins the one above where the rectangle around both costs at most a quarter more than the
-// two (a mark straddling two bands is one part). None where it changes nothing; nothing at all
-// when a band could not be had.
+// the reach is kept band by band, and within a band by the runs of columns it changes: a stamp
+// whose marks stand far apart (two corners of a page, the two ends of a row, its edges) reaches
+// its marks, not the rectangle around them. Each part is grown by two pixels within the bitmap
+// (the edges a reader smooths, drawings a fraction of a pixel apart); a part joins its neighbour
+// in the band, or one of the band above, where the rectangle around both costs at most a quarter
+// more than the two (a mark straddling two bands is one part). None where it changes nothing;
+// nothing at all when a band could not be had.
 using ReachDrawing = std::function<void(QImage& band, int top, QRgb ground)>;
 std::optional<std::vector<QRect>> DrawingReach(QSize size, const ReachDrawing& draw);
 
