@@ -352,17 +352,37 @@ bool RegistryStore::DeleteValue(std::string_view key, std::string_view name)
     });
 }
 
+namespace {
+
+// Takes the key with its values and every key below it out of the settings.
+void EraseKey(json& data, const std::string& normalized)
+{
+    const std::string below = normalized + "\\";
+    for (auto it = data.begin(); it != data.end();) {
+        if (it.key() == normalized || it.key().compare(0, below.size(), below) == 0)
+            it = data.erase(it);
+        else
+            ++it;
+    }
+}
+
+} // namespace
+
 bool RegistryStore::DeleteKey(std::string_view key)
 {
     const std::string normalized = NormalizeKey(key);
-    const std::string below = normalized + "\\";
+    return Modify(file_, [&](json& data) { EraseKey(data, normalized); });
+}
+
+bool RegistryStore::ReplaceKey(std::string_view key, const std::vector<std::pair<std::string, std::string>>& values)
+{
+    const std::string normalized = NormalizeKey(key);
     return Modify(file_, [&](json& data) {
-        for (auto it = data.begin(); it != data.end();) {
-            if (it.key() == normalized || it.key().compare(0, below.size(), below) == 0)
-                it = data.erase(it);
-            else
-                ++it;
-        }
+        EraseKey(data, normalized);
+        json entry = json::object();
+        for (const auto& [name, value] : values)
+            entry[name] = value;
+        data[normalized] = std::move(entry);
     });
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -59,6 +60,9 @@ public:
     bool DeleteValue(std::string_view key, std::string_view name);
     // Removes the key with its values and every key below it.
     bool DeleteKey(std::string_view key);
+    // The key made anew holding these string values alone (every key below it gone), in one
+    // write: a refusal leaves the key as it was, never half rewritten.
+    bool ReplaceKey(std::string_view key, const std::vector<std::pair<std::string, std::string>>& values);
 
 private:
     std::filesystem::path file_;

@@ -56,24 +56,21 @@ bool MayRewrite(const platform::RegistryStore& store)
     return ::access(file.c_str(), W_OK) == 0;
 }
 
-// Rewrites the key of one store with the rows of one type; a store that cannot be written is
-// left unsaved.
+// Rewrites the key of one store with the rows of one type, in one write (a refusal keeps every
+// row it had); a store that cannot be written is left unsaved.
 void StoreRows(platform::RegistryStore store, const QTreeWidget& list, const QString& type)
 {
     if (!MayRewrite(store))
         return;
-    const std::string key = TrpConnEditorForm::ConnectionsKey().toStdString();
-    if (!store.DeleteKey(key) || !store.CreateKey(key))
-        return;
+    std::vector<std::pair<std::string, std::string>> values;
     for (int i = 0; i < list.topLevelItemCount(); ++i) {
         const QTreeWidgetItem& row = *list.topLevelItem(i);
         if (TrpConnEditorForm::RowKind(row) != TrpConnEditorForm::DatabaseKind() ||
             TrpConnEditorForm::RowType(row) != type)
             continue;
-        if (!store.WriteString(key, TrpConnEditorForm::RowName(row).toStdString(),
-                               TrpConnEditorForm::RowConnection(row).toStdString()))
-            return;
+        values.emplace_back(TrpConnEditorForm::RowName(row).toStdString(), TrpConnEditorForm::RowConnection(row).toStdString());
     }
+    store.ReplaceKey(TrpConnEditorForm::ConnectionsKey().toStdString(), values);
 }
 
 } // namespace

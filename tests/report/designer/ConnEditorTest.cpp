@@ -1,4 +1,5 @@
 #include "DialogTestSupport.h"
+#include "FileSizeLimit.h"
 
 #include "platform/RegistryStore.h"
 #include "report/designer/rpConnEditor.h"
@@ -239,6 +240,24 @@ TEST_F(ConnEditor, OkRewritesOnlyTheStoreWhoseRowsChanged)
             EXPECT_EQ(System().ValueNames(kKey), (std::vector<std::string>{"Machine", "Shared"}));
         }
     }
+}
+
+// The user's key is rewritten in one write: one the disk refuses (the new list is larger than
+// the room left) keeps every connection the file held, not the first rows of the new list.
+TEST_F(ConnEditor, ARefusedRewriteKeepsEveryConnection)
+{
+    const QByteArray before = Bytes(User().File());
+    modal.Then<TrpConnEditorForm>([](TrpConnEditorForm& form) {
+        RowNamed(form, QStringLiteral("Mine"))->setText(0, QStringLiteral("Mine, renamed to a name much longer than it was"));
+        form.OKB->click();
+    });
+    {
+        testsupport::FileSizeLimit room(static_cast<rlim_t>(before.size()));
+        ASSERT_TRUE(room.Ok());
+        EXPECT_EQ(DesignerDialogs::RunConnectionsEditor(*designer, nullptr), mrOk);
+    }
+    EXPECT_EQ(Bytes(User().File()), before);
+    EXPECT_EQ(User().ValueNames(kKey), (std::vector<std::string>{"Mine", "Other"}));
 }
 
 TEST_F(ConnEditor, AReadOnlySystemFileIsLeftUntouched)
