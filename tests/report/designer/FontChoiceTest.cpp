@@ -251,15 +251,17 @@ TEST_P(FontChoice, TheListChangesNothingWithoutAChoice)
     }
 }
 
-// A choice is a change: the other side of the rule. Down from the memo's own entry and Return
-// sets the next family, and the memo is drawn in it, undo lit.
+// A choice is a change: the other side of the rule. Down (Up from the list's last entry, as it
+// is on a machine with few fonts) from the memo's own entry and Return sets the neighbouring
+// family, and the memo is drawn in it, undo lit.
 TEST_P(FontChoice, AFamilyChosenInTheListIsSet)
 {
     SetMemoFont(kMemoFonts[0]);
     const Look before = LookNow();
     OpenList();
     ASSERT_EQ(Highlighted(), QStringLiteral("Liberation Serif"));
-    QTest::keyClick(box->view(), Qt::Key_Down);
+    const bool last = box->view()->currentIndex().row() == box->count() - 1;
+    QTest::keyClick(box->view(), last ? Qt::Key_Up : Qt::Key_Down);
     const QString next = Highlighted();
     ASSERT_NE(next, QStringLiteral("Liberation Serif"));
     QTest::keyClick(box->view(), Qt::Key_Return);
