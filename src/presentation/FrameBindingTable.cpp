@@ -57,6 +57,8 @@ std::string CreationFormat(const BindingRow& row)
 std::string Substitute(const char* pattern, char member, char instance, const std::string& control)
 {
     std::string result;
+    // A label stands for one character: the result is as long as the pattern.
+    result.reserve(std::char_traits<char>::length(pattern));
     for (const char* p = pattern; *p != '\0'; ++p) {
         if (*p == '#' || *p == '@') {
             const char label = *p == '#' ? member : instance;
@@ -84,6 +86,14 @@ class Expander {
 public:
     std::vector<BindingDescription> Run()
     {
+        // One description a member of each row: counted first, so that the list is not moved
+        // as it grows.
+        size_t members = 0;
+        for (const GroupSpec& group : frame_rows::FrameGroupSpecs())
+            for (const RowBlock& block : group.Blocks)
+                for (const BindingRow& row : block.Rows)
+                    members += row.Field.Members;
+        result_.reserve(members);
         for (const GroupSpec& group : frame_rows::FrameGroupSpecs()) {
             index_ = 0;
             for (const RowBlock& block : group.Blocks) {

@@ -12,7 +12,8 @@
 
 #include <algorithm>
 #include <memory>
-#include <set>
+#include <string_view>
+#include <unordered_set>
 
 namespace texts = presentation;
 
@@ -166,9 +167,14 @@ ControlPort& FrameControlResolver::Resolve(const std::string& path, ControlClass
 
 std::vector<FrameControlSpec> FrameControlSpecs()
 {
+    // The paths seen are views into the static tables: the frame's tables are made while the
+    // window starts, and a set of copied paths cost more than the specs themselves.
+    const std::vector<BindingDescription>& descriptions = FrameBindingDescriptions();
     std::vector<FrameControlSpec> specs;
-    std::set<std::string> seen;
-    for (const BindingDescription& d : FrameBindingDescriptions()) {
+    specs.reserve(descriptions.size());
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(descriptions.size());
+    for (const BindingDescription& d : descriptions) {
         if (d.Kind == BindingKind::Delegate) {
             for (const LcdCalibrationControl& c : kLcdCalibrationControls)
                 if (seen.insert(c.Path).second)

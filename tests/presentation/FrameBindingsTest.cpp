@@ -153,6 +153,48 @@ std::string TextWithoutZeroRegisters(const BindingDescription& d)
 
 // Every binding stores into exactly the registers the map gives it: a value with no zero
 // register makes each of them non-zero and leaves every other register of both images alone.
+// The pages build and fill one control for each spec: each control is named once, in the order
+// the descriptions first bind it (the calibration controls where the delegate stands), with the
+// class and the list of that first binding. The reference walks the descriptions and looks each
+// path up among those taken so far.
+TEST(FrameBindingsBuild, EachControlIsSpecifiedOnceInTheOrderItIsFirstBound)
+{
+    struct Expected {
+        std::string Path;
+        ControlClass Class;
+        const char* ListName;
+        size_t ListSize;
+    };
+    std::vector<Expected> expected;
+    size_t bound = 0; // controls bound, the repeated ones each time
+    const auto take = [&expected, &bound](const std::string& path, ControlClass cls, const ValueList& list) {
+        ++bound;
+        for (const Expected& e : expected)
+            if (e.Path == path)
+                return;
+        expected.push_back({path, cls, list.Name, list.items().size()});
+    };
+    for (const BindingDescription& d : FrameBindingDescriptions()) {
+        if (d.Kind == BindingKind::Delegate) {
+            for (const LcdCalibrationControl& c : kLcdCalibrationControls)
+                take(c.Path, c.Class, c.Items);
+            continue;
+        }
+        take(d.ControlPath, d.Class, d.List);
+    }
+    ASSERT_LT(expected.size(), bound) << "no control is bound twice: the row would not see a repeat";
+
+    const std::vector<FrameControlSpec> specs = FrameControlSpecs();
+    ASSERT_EQ(specs.size(), expected.size());
+    for (size_t i = 0; i < specs.size(); ++i) {
+        SCOPED_TRACE(expected[i].Path);
+        EXPECT_EQ(specs[i].Path, expected[i].Path);
+        EXPECT_EQ(specs[i].Class, expected[i].Class);
+        EXPECT_EQ(specs[i].List.Name, expected[i].ListName);
+        EXPECT_EQ(specs[i].List.items().size(), expected[i].ListSize);
+    }
+}
+
 TEST(FrameBindingsBuild, EachBindingStoresIntoExactlyItsRegisters)
 {
     FakeFrame frame;

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // The widget of that object name nearest below the owner (breadth first): the owner's own
@@ -65,7 +66,9 @@ private:
     QPointer<QWidget> root_;
     WidgetFinder finder_;                                        // set: ports find their widgets at first use
     std::map<const QWidget*, Entry> ports_;
-    std::map<std::string, std::unique_ptr<DeferredPort>> deferred_; // by path
+    // By path; the frame makes some six hundred of them while its window starts, and nothing
+    // walks them in order.
+    std::unordered_map<std::string, std::unique_ptr<DeferredPort>> deferred_;
     // Ports of destroyed widgets: a binding may still hold one (it then reads empty values).
     std::vector<std::unique_ptr<ControlPort>> retired_;
     FrameControlResolver frameResolver_;
