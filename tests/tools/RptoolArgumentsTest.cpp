@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <regex>
 
 #include <set>
 #include <sstream>
@@ -66,6 +67,9 @@ const WrongLine kWrongLines[] = {
     {{"prepare", "in.zi3", "--out", "o.zp3", "--var", "\t=1"}, "--var: expected NAME=VALUE, got \"\t=1\""},
     {{"prepare", "in.zi3", "--out", "o.zp3", "--time-limit", "0"}, "--time-limit: expected a number from 1 to 604800, got \"0\""},
     {{"prepare", "a.zi3", "b.zi3", "--out", "o.zp3"}, "usage: rptool prepare"},
+    // Read as scriptrun reads its own, before the report: one text for both tools.
+    {{"prepare", "in.zi3", "--out", "o.zp3", "--allow-files", "no-such-folder"},
+     "rptool prepare: --allow-files: expected a folder, got \"no-such-folder\""},
     {{"prepare", "in.zi3", "--out", "o.zp3", "--colour"}, "usage: rptool prepare"},
     {{"zp3-roundtrip", "in.zp3"}, "zp3-roundtrip IN OUT"},
     {{"zp3-info"}, "zp3-info FILE"},
@@ -197,19 +201,45 @@ const RefusedValue kRefusedValues[] = {
     {{"export", kTwoPages, "--format", "html", "--out", "o.html", "--set", "PictureType=gpXYZ"}, 2,
      "\"gpXYZ\" is no element of TrpPictureType"},
     {{"matrix", kTwoPages, "--set", "Colour=1"}, 2, "The matrix has no option \"Colour\""},
-    {{"matrix", kTwoPages, "--page", "3"}, 2, "The report has 2 pages, not 3"},
-    {{"zp3-text", kTwoPages, "--page", "3"}, 1, "The prepared report has no page 3."},
-    {{"zp3-render", kTwoPages, "--page", "3", "--out", "p.png"}, 1, "The prepared report has no page 3."},
-    {{"render-design", kViews, "--page", "2", "--out", "p.png"}, 1, "The report has no report page 2."},
     {{"props", kViews, "NoSuchObject"}, 2, "No object named NoSuchObject"},
     {{"props", kViews, "AlignMemo2", "--set", "Nope=1", "--save", "p.zi3"}, 2, "No property Nope"},
     {{"props", kViews, "AlignMemo2", "--set", "Memo=text", "--save", "p.zi3"}, 2, "Property Memo is read-only"},
-    {{"design", kViews, "--page", "9", "--state"}, 2, "No report page 9 in "},
     {{"design", kViews, "--select", "NoSuchObject", "--state"}, 2, "No object NoSuchObject on the page"},
     {{"design", kViews, "--do", "frobnicate", "--state"}, 2, "Invalid action: frobnicate"},
     {{"design", "--new", "--wizard", "TrpNoSuchWizard", "--save", "x.zi3"}, 2, "No wizard TrpNoSuchWizard"},
     {{"design", "--new", "--wizard", "TrpStdWizard", "--in-dialog", "click NoSuchB", "--save", "x.zi3"}, 2,
      "No control named NoSuchB"},
+};
+
+// A page the report does not have, of every command that takes a page or a list of them: page 0
+// is a wrong number of the command line; a page past the end, or a range reaching past it, one
+// sentence in every command, after the file was read. Both exit 2, a value refused.
+const std::string kPageZero = "--page: expected a number from 1 to 2147483647, got \"0\"";
+const std::string kTwoPagesNoThird = "The report has no page 3 (pages: 2).";
+const std::string kTwoPageRun = "SRC/tests/report/engine/data/reports/keep.zi3";
+
+const RefusedValue kPageRefusals[] = {
+    {{"render-design", kViews, "--page", "0", "--out", "p.png"}, 2, kPageZero.c_str()},
+    {{"render-design", kViews, "--page", "2", "--out", "p.png"}, 2, "The report has no page 2 (pages: 1)."},
+    {{"zp3-text", kTwoPages, "--page", "0"}, 2, kPageZero.c_str()},
+    {{"zp3-text", kTwoPages, "--page", "3"}, 2, kTwoPagesNoThird.c_str()},
+    {{"zp3-render", kTwoPages, "--page", "0", "--out", "p.png"}, 2, kPageZero.c_str()},
+    {{"zp3-render", kTwoPages, "--page", "3", "--out", "p.png"}, 2, kTwoPagesNoThird.c_str()},
+    {{"export", kTwoPages, "--format", "pdf", "--out", "o.pdf", "--pages", "0"}, 2, "The report has no page 0 (pages: 2)."},
+    {{"export", kTwoPages, "--format", "pdf", "--out", "o.pdf", "--pages", "3"}, 2, kTwoPagesNoThird.c_str()},
+    {{"export", kTwoPages, "--format", "html", "--out", "o.html", "--pages", "1-3"}, 2, kTwoPagesNoThird.c_str()},
+    {{"export", kTwoPages, "--format", "rtf", "--out", "o.rtf", "--pages", "1, 3-"}, 2, kTwoPagesNoThird.c_str()},
+    {{"print", kTwoPages, "--pdf", "o.pdf", "--pages", "0"}, 2, "The report has no page 0 (pages: 2)."},
+    {{"print", kTwoPages, "--pdf", "o.pdf", "--pages", "3"}, 2, kTwoPagesNoThird.c_str()},
+    {{"print", kTwoPages, "--pdf", "o.pdf", "--pages", "2-3"}, 2, kTwoPagesNoThird.c_str()},
+    {{"preview", kTwoPages, "--page", "0", "--grab", "p.png"}, 2, kPageZero.c_str()},
+    {{"preview", kTwoPages, "--page", "3", "--grab", "p.png"}, 2, kTwoPagesNoThird.c_str()},
+    // A report's run: its pages are known once made.
+    {{"preview", kTwoPageRun, "--page", "3", "--grab", "p.png"}, 2, kTwoPagesNoThird.c_str()},
+    {{"matrix", kTwoPages, "--page", "0"}, 2, kPageZero.c_str()},
+    {{"matrix", kTwoPages, "--page", "3"}, 2, kTwoPagesNoThird.c_str()},
+    {{"design", kViews, "--page", "9", "--state"}, 2, "The report has no page 9 (pages: 1)."},
+    {{"design", "--new", "--page", "2", "--state"}, 2, "The report has no page 2 (pages: 1)."},
 };
 
 class RptoolRefusedValue : public testing::TestWithParam<RefusedValue> {};
@@ -225,6 +255,26 @@ TEST_P(RptoolRefusedValue, IsToldAsTheCommandsFailure)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCommand, RptoolRefusedValue, testing::ValuesIn(kRefusedValues));
+INSTANTIATE_TEST_SUITE_P(EveryPage, RptoolRefusedValue, testing::ValuesIn(kPageRefusals));
+
+// Every command whose synopsis takes a page (--page N) or a list of them (--pages LIST) has its
+// rows of a page past the end above.
+TEST(RptoolRefusedValue, EveryCommandThatTakesAPageHasItsRows)
+{
+    const testsupport::ProgramRun help = testsupport::RunProgram({kRptool, "--help"});
+    std::set<std::string> taking;
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line) && !line.empty();) {
+        const size_t start = line.find("rptool ") + 7;
+        if (std::regex_search(line, std::regex(R"([ \[](--page N|--pages LIST)[ \]]|--page N$)")))
+            taking.insert(line.substr(start, line.find(' ', start) - start));
+    }
+    std::set<std::string> pastTheEnd;
+    for (const RefusedValue& row : kPageRefusals)
+        if (std::string(row.told).starts_with("The report has no page "))
+            pastTheEnd.insert(row.arguments.front());
+    EXPECT_EQ(pastTheEnd, taking);
+}
 
 // A command line of each command that reads a file by name, FILE standing for it.
 struct FileCommand {
