@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <map>
 #include <regex>
 
 #include <set>
@@ -25,6 +26,19 @@ namespace {
 const std::string kRptool = DAX_RPTOOL;
 
 constexpr int kUsage = 2; // as every tool ends a wrong command line
+
+// Each command of `rptool --help` and its synopsis line, as the tool lists them.
+std::map<std::string, std::string> CommandsOfTheHelp()
+{
+    const testsupport::ProgramRun help = testsupport::RunProgram({kRptool, "--help"});
+    std::map<std::string, std::string> commands;
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line) && !line.empty();) {
+        const size_t start = line.find("rptool ") + 7;
+        commands[line.substr(start, line.find(' ', start) - start)] = line;
+    }
+    return commands;
+}
 
 struct WrongLine {
     std::vector<std::string> arguments; // after "rptool"; files named here do not exist
@@ -261,14 +275,10 @@ INSTANTIATE_TEST_SUITE_P(EveryPage, RptoolRefusedValue, testing::ValuesIn(kPageR
 // rows of a page past the end above.
 TEST(RptoolRefusedValue, EveryCommandThatTakesAPageHasItsRows)
 {
-    const testsupport::ProgramRun help = testsupport::RunProgram({kRptool, "--help"});
     std::set<std::string> taking;
-    std::istringstream lines(help.out);
-    for (std::string line; std::getline(lines, line) && !line.empty();) {
-        const size_t start = line.find("rptool ") + 7;
-        if (std::regex_search(line, std::regex(R"([ \[](--page N|--pages LIST)[ \]]|--page N$)")))
-            taking.insert(line.substr(start, line.find(' ', start) - start));
-    }
+    for (const auto& [command, synopsis] : CommandsOfTheHelp())
+        if (std::regex_search(synopsis, std::regex(R"([ \[](--page N|--pages LIST)([ \]]|$))")))
+            taking.insert(command);
     std::set<std::string> pastTheEnd;
     for (const RefusedValue& row : kPageRefusals)
         if (std::string(row.told).starts_with("The report has no page "))
@@ -375,13 +385,9 @@ INSTANTIATE_TEST_SUITE_P(EveryCommand, RptoolFile, testing::ValuesIn(kFileComman
 // Every command of the tool's list reads a file and has its row above, or reads none.
 TEST(RptoolFile, EveryCommandHasItsRow)
 {
-    const testsupport::ProgramRun help = testsupport::RunProgram({kRptool, "--help"});
     std::set<std::string> listed;
-    std::istringstream lines(help.out);
-    for (std::string line; std::getline(lines, line) && !line.empty();) {
-        const size_t start = line.find("rptool ") + 7;
-        listed.insert(line.substr(start, line.find(' ', start) - start));
-    }
+    for (const auto& [command, synopsis] : CommandsOfTheHelp())
+        listed.insert(command);
     std::set<std::string> rows = kNoFile;
     for (const FileCommand& command : kFileCommands)
         rows.insert(command.command);
