@@ -5,6 +5,7 @@
 // named), with one exit status for each kind whatever the command.
 
 #include "Subprocess.h"
+#include "UnderLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,10 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <map>
+#include <optional>
 #include <regex>
 
 #include <set>
@@ -328,8 +332,9 @@ const std::set<std::string> kNoFile = {"res-get", "printers"};
 
 class RptoolFile : public testing::TestWithParam<FileCommand> {};
 
-// A missing file and a folder: exit status 1, one line naming the file and the system's reason.
-// A damaged file: exit status 2, the file named. Nothing on standard output, nothing written.
+// A missing file and a folder: exit status 1, one line naming the file and the system's reason,
+// in the user's words (as the C library says it under the C locale and a Russian one). A damaged
+// file: exit status 2, the file named. Nothing on standard output, nothing written.
 TEST_P(RptoolFile, ThatCannotBeReadIsToldAsTheCommandsFailure)
 {
     QTemporaryDir folder;
@@ -343,31 +348,36 @@ TEST_P(RptoolFile, ThatCannotBeReadIsToldAsTheCommandsFailure)
     const std::string rptool = QDir(home).absoluteFilePath(QString::fromStdString(kRptool)).toStdString();
     ASSERT_TRUE(QDir::setCurrent(folder.path()));
     const std::string prefix = std::string("rptool ") + GetParam().command + ": ";
-    const struct {
-        const char* file;
-        int status;
-        const char* reason; // in the message's only line; none: a message of more lines may follow
-    } kinds[] = {
-        {"missing.zi3", 1, "No such file or directory"},
-        {"folder.zi3", 1, "Is a directory"},
-        {"damaged.zi3", GetParam().anyBytes ? 0 : 2, nullptr},
-    };
-    for (const auto& kind : kinds) {
-        SCOPED_TRACE(kind.file);
-        std::vector<std::string> argv = {rptool, GetParam().command};
-        for (const std::string& argument : GetParam().arguments)
-            argv.push_back(argument == "FILE" ? kind.file : argument);
-        const testsupport::ProgramRun run = testsupport::RunProgram(argv);
-        EXPECT_EQ(run.status, kind.status) << run.err;
-        if (kind.status == 0)
-            continue;
-        EXPECT_EQ(run.out, "");
-        const std::string first = run.err.substr(0, run.err.find('\n'));
-        EXPECT_EQ(first.rfind(prefix, 0), 0u) << run.err;
-        EXPECT_NE(first.find(kind.file), std::string::npos) << run.err;
-        if (kind.reason != nullptr) {
-            EXPECT_NE(first.find(kind.reason), std::string::npos) << run.err;
-            EXPECT_EQ(run.err, first + "\n");
+    for (const char* locale : {"C", "ru_RU.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        const testsupport::ScopedLocale scoped(locale);
+        ASSERT_TRUE(scoped.Ok()) << locale;
+        const struct {
+            const char* file;
+            int status;
+            std::optional<std::string> reason; // in the message's only line; none: a message of more lines may follow
+        } kinds[] = {
+            {"missing.zi3", 1, std::string(std::strerror(ENOENT))},
+            {"folder.zi3", 1, std::string(std::strerror(EISDIR))},
+            {"damaged.zi3", GetParam().anyBytes ? 0 : 2, std::nullopt},
+        };
+        for (const auto& kind : kinds) {
+            SCOPED_TRACE(kind.file);
+            std::vector<std::string> argv = {"env", std::string("LC_ALL=") + locale, rptool, GetParam().command};
+            for (const std::string& argument : GetParam().arguments)
+                argv.push_back(argument == "FILE" ? kind.file : argument);
+            const testsupport::ProgramRun run = testsupport::RunProgram(argv);
+            EXPECT_EQ(run.status, kind.status) << run.err;
+            if (kind.status == 0)
+                continue;
+            EXPECT_EQ(run.out, "");
+            const std::string first = run.err.substr(0, run.err.find('\n'));
+            EXPECT_EQ(first.rfind(prefix, 0), 0u) << run.err;
+            EXPECT_NE(first.find(kind.file), std::string::npos) << run.err;
+            if (kind.reason) {
+                EXPECT_NE(first.find(*kind.reason), std::string::npos) << run.err;
+                EXPECT_EQ(run.err, first + "\n");
+            }
         }
     }
     const QStringList left = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
