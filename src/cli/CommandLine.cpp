@@ -269,6 +269,57 @@ Option Size(std::string name, int32_t& width, int32_t& height)
             }};
 }
 
+namespace {
+
+constexpr std::pair<char, int> kSizeSuffixes[] = {{'G', 30}, {'M', 20}, {'K', 10}};
+
+// "1024G", "1M", "1536K", "100": the largest suffix that divides the bytes.
+std::string SizeText(int64_t bytes)
+{
+    for (const auto& [suffix, shift] : kSizeSuffixes)
+        if (bytes > 0 && bytes % (int64_t{1} << shift) == 0)
+            return std::to_string(bytes >> shift) + suffix;
+    return std::to_string(bytes);
+}
+
+} // namespace
+
+Option ByteSize(std::string name, int64_t low, int64_t high, std::optional<int64_t>& target)
+{
+    const std::string what = name;
+    return {std::move(name), true, [what, low, high, &target](const std::string& value) -> std::optional<std::string> {
+                std::string_view digits = value;
+                int shift = 0;
+                if (!digits.empty()) {
+                    const char last = digits.back() >= 'a' && digits.back() <= 'z' ? char(digits.back() - 'a' + 'A')
+                                                                                   : digits.back();
+                    for (const auto& [suffix, bits] : kSizeSuffixes)
+                        if (last == suffix)
+                            shift = bits;
+                    if (shift != 0)
+                        digits.remove_suffix(1);
+                }
+                // Digits alone: a sign or a blank is no part of a size. The count is bounded before
+                // the shift, so that no size wraps into the range.
+                const auto count = digits.find_first_not_of("0123456789") == std::string_view::npos
+                                       ? ParseNumber(digits, 0, high >> shift)
+                                       : std::nullopt;
+                if (!count || (*count << shift) < low)
+                    return what + ": expected a size from " + SizeText(low) + " to " + SizeText(high) +
+                           " (bytes, or a number with K, M or G), got \"" + value + "\"";
+                target = *count << shift;
+                return std::nullopt;
+            }};
+}
+
+std::optional<std::string> FolderMistake(std::string_view option, const std::string& value)
+{
+    struct stat info {};
+    if (::stat(value.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        return std::nullopt;
+    return std::string(option) + ": expected a folder, got \"" + value + "\"";
+}
+
 Option Date(std::string name, std::optional<double>& day)
 {
     const std::string what = name;

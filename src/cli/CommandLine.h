@@ -113,6 +113,14 @@ Option Assignments(std::string name, std::string shape, std::vector<std::string>
 // WxH, two whole numbers above 0 (pixels) parted by an 'x', into width and height:
 // "<option>: expected WxH in pixels, got "<text>"".
 Option Size(std::string name, int32_t& width, int32_t& height);
+// An amount of memory: bytes, or a number with the suffix K, M or G (any letter case) for KiB,
+// MiB or GiB, within [low, high] bytes, into target: "<option>: expected a size from <low> to
+// <high> (bytes, or a number with K, M or G), got "<text>"", the bounds written with the
+// largest suffix that divides them ("1M", "1024G").
+Option ByteSize(std::string name, int64_t low, int64_t high, std::optional<int64_t>& target);
+// A value that names no folder (none there, a file, a link that leads to no folder): the
+// mistake "<option>: expected a folder, got "<value>""; none otherwise. (Folders of QtOptions.h.)
+std::optional<std::string> FolderMistake(std::string_view option, const std::string& value);
 // A calendar date written YYYY-MM-DD into day (whole days since 30 December 1899, as the
 // system's dates count): "<option>: expected a date YYYY-MM-DD, got "<text>"".
 Option Date(std::string name, std::optional<double>& day);

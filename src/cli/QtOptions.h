@@ -43,6 +43,18 @@ inline Option Assignments(std::string name, std::string shape, QStringList& targ
             }};
 }
 
+// Repeatable: each value a folder (FolderMistake) added to target.
+inline Option Folders(std::string name, QStringList& target)
+{
+    const std::string what = name;
+    return {std::move(name), true, [what, &target](const std::string& value) -> std::optional<std::string> {
+                if (auto mistake = FolderMistake(what, value))
+                    return mistake;
+                target.append(QString::fromStdString(value));
+                return std::nullopt;
+            }};
+}
+
 inline std::vector<std::string> Utf8Arguments(const QStringList& arguments)
 {
     std::vector<std::string> args;

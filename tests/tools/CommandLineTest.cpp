@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -292,6 +296,72 @@ TEST(CommandLine, Sizes)
                                                                      c.value + "\""))
             << c.value;
     }
+}
+
+// An amount of memory: bytes or a number with K, M or G in any letter case, within the bounds
+// the option gives; the bounds are told as the largest suffix writes them.
+TEST(CommandLine, ByteSizes)
+{
+    const struct {
+        const char* value;
+        std::optional<int64_t> bytes; // none: refused
+    } cases[] = {
+        {"1048576", 1048576},         {"1M", 1048576},           {"1m", 1048576},
+        {"1024k", 1048576},           {"1024K", 1048576},        {"3g", 3221225472},
+        {"1024G", 1099511627776},     {"1073741824K", 1099511627776}, {"1048575", std::nullopt},
+        {"1023K", std::nullopt},      {"1025G", std::nullopt},   {"2T", std::nullopt},
+        {"1099511627777", std::nullopt}, {"0", std::nullopt},    {"M", std::nullopt},
+        {"-5M", std::nullopt},        {"+5M", std::nullopt},     {" 5M", std::nullopt},
+        {"5 M", std::nullopt},        {"5MB", std::nullopt},     {"5.5M", std::nullopt},
+        {"18014398509481984G", std::nullopt}, {"99999999999999999999", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        std::optional<int64_t> bytes;
+        const daxcli::Option table[] = {daxcli::ByteSize("--memory-limit", 1048576, 1099511627776, bytes)};
+        const auto mistake = daxcli::ReadCommandLine({"--memory-limit", c.value}, table).mistake;
+        EXPECT_EQ(bytes, c.bytes) << c.value;
+        EXPECT_EQ(mistake, c.bytes ? std::nullopt
+                                   : std::optional<std::string>(
+                                         std::string("--memory-limit: expected a size from 1M to 1024G (bytes, or a "
+                                                     "number with K, M or G), got \"") +
+                                         c.value + "\""))
+            << c.value;
+    }
+    // Bounds no suffix divides are told in the largest that does, bytes at the least.
+    std::optional<int64_t> bytes;
+    const daxcli::Option odd[] = {daxcli::ByteSize("--cache", 1536, 3 * 1048576 + 1, bytes)};
+    EXPECT_EQ(daxcli::ReadCommandLine({"--cache", "1K"}, odd).mistake,
+              "--cache: expected a size from 1536 to 3145729 (bytes, or a number with K, M or G), got \"1K\"");
+    const daxcli::Option kilobytes[] = {daxcli::ByteSize("--cache", 2048, 3072 * 1024, bytes)};
+    EXPECT_EQ(daxcli::ReadCommandLine({"--cache", "1K"}, kilobytes).mistake,
+              "--cache: expected a size from 2K to 3M (bytes, or a number with K, M or G), got \"1K\"");
+}
+
+// A folder is a folder that is there, or a link to one; anything else is named as no folder.
+TEST(CommandLine, Folders)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("cli-folders-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    ASSERT_TRUE(fs::create_directories(root / "folder"));
+    std::ofstream(root / "file") << "x";
+    fs::create_directory_symlink(root / "folder", root / "to-folder");
+    fs::create_symlink(root / "file", root / "to-file");
+    fs::create_symlink(root / "gone", root / "dangling");
+    const struct {
+        std::string value;
+        bool folder;
+    } cases[] = {
+        {(root / "folder").string(), true},  {(root / "folder/").string(), true}, {(root / "to-folder").string(), true},
+        {root.string() + "/folder/../folder", true}, {(root / "file").string(), false}, {(root / "to-file").string(), false},
+        {(root / "dangling").string(), false}, {(root / "missing").string(), false}, {(root / "file/sub").string(), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(daxcli::FolderMistake("--allow-files", c.value),
+                  c.folder ? std::nullopt
+                           : std::optional<std::string>("--allow-files: expected a folder, got \"" + c.value + "\""))
+            << c.value;
+    fs::remove_all(root);
 }
 
 // A calendar date as YYYY-MM-DD and nothing else, counted in days from 30 December 1899.

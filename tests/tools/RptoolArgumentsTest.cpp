@@ -5,6 +5,7 @@
 // named), with one exit status for each kind whatever the command.
 
 #include "Subprocess.h"
+#include "UnderLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,11 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <regex>
 
 #include <set>
 #include <sstream>
@@ -24,6 +30,19 @@ namespace {
 const std::string kRptool = DAX_RPTOOL;
 
 constexpr int kUsage = 2; // as every tool ends a wrong command line
+
+// Each command of `rptool --help` and its synopsis line, as the tool lists them.
+std::map<std::string, std::string> CommandsOfTheHelp()
+{
+    const testsupport::ProgramRun help = testsupport::RunProgram({kRptool, "--help"});
+    std::map<std::string, std::string> commands;
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line) && !line.empty();) {
+        const size_t start = line.find("rptool ") + 7;
+        commands[line.substr(start, line.find(' ', start) - start)] = line;
+    }
+    return commands;
+}
 
 struct WrongLine {
     std::vector<std::string> arguments; // after "rptool"; files named here do not exist
@@ -66,6 +85,9 @@ const WrongLine kWrongLines[] = {
     {{"prepare", "in.zi3", "--out", "o.zp3", "--var", "\t=1"}, "--var: expected NAME=VALUE, got \"\t=1\""},
     {{"prepare", "in.zi3", "--out", "o.zp3", "--time-limit", "0"}, "--time-limit: expected a number from 1 to 604800, got \"0\""},
     {{"prepare", "a.zi3", "b.zi3", "--out", "o.zp3"}, "usage: rptool prepare"},
+    // Read as scriptrun reads its own, before the report: one text for both tools.
+    {{"prepare", "in.zi3", "--out", "o.zp3", "--allow-files", "no-such-folder"},
+     "rptool prepare: --allow-files: expected a folder, got \"no-such-folder\""},
     {{"prepare", "in.zi3", "--out", "o.zp3", "--colour"}, "usage: rptool prepare"},
     {{"zp3-roundtrip", "in.zp3"}, "zp3-roundtrip IN OUT"},
     {{"zp3-info"}, "zp3-info FILE"},
@@ -197,19 +219,45 @@ const RefusedValue kRefusedValues[] = {
     {{"export", kTwoPages, "--format", "html", "--out", "o.html", "--set", "PictureType=gpXYZ"}, 2,
      "\"gpXYZ\" is no element of TrpPictureType"},
     {{"matrix", kTwoPages, "--set", "Colour=1"}, 2, "The matrix has no option \"Colour\""},
-    {{"matrix", kTwoPages, "--page", "3"}, 2, "The report has 2 pages, not 3"},
-    {{"zp3-text", kTwoPages, "--page", "3"}, 1, "The prepared report has no page 3."},
-    {{"zp3-render", kTwoPages, "--page", "3", "--out", "p.png"}, 1, "The prepared report has no page 3."},
-    {{"render-design", kViews, "--page", "2", "--out", "p.png"}, 1, "The report has no report page 2."},
     {{"props", kViews, "NoSuchObject"}, 2, "No object named NoSuchObject"},
     {{"props", kViews, "AlignMemo2", "--set", "Nope=1", "--save", "p.zi3"}, 2, "No property Nope"},
     {{"props", kViews, "AlignMemo2", "--set", "Memo=text", "--save", "p.zi3"}, 2, "Property Memo is read-only"},
-    {{"design", kViews, "--page", "9", "--state"}, 2, "No report page 9 in "},
     {{"design", kViews, "--select", "NoSuchObject", "--state"}, 2, "No object NoSuchObject on the page"},
     {{"design", kViews, "--do", "frobnicate", "--state"}, 2, "Invalid action: frobnicate"},
     {{"design", "--new", "--wizard", "TrpNoSuchWizard", "--save", "x.zi3"}, 2, "No wizard TrpNoSuchWizard"},
     {{"design", "--new", "--wizard", "TrpStdWizard", "--in-dialog", "click NoSuchB", "--save", "x.zi3"}, 2,
      "No control named NoSuchB"},
+};
+
+// A page the report does not have, of every command that takes a page or a list of them: page 0
+// is a wrong number of the command line; a page past the end, or a range reaching past it, one
+// sentence in every command, after the file was read. Both exit 2, a value refused.
+const std::string kPageZero = "--page: expected a number from 1 to 2147483647, got \"0\"";
+const std::string kTwoPagesNoThird = "The report has no page 3 (pages: 2).";
+const std::string kTwoPageRun = "SRC/tests/report/engine/data/reports/keep.zi3";
+
+const RefusedValue kPageRefusals[] = {
+    {{"render-design", kViews, "--page", "0", "--out", "p.png"}, 2, kPageZero.c_str()},
+    {{"render-design", kViews, "--page", "2", "--out", "p.png"}, 2, "The report has no page 2 (pages: 1)."},
+    {{"zp3-text", kTwoPages, "--page", "0"}, 2, kPageZero.c_str()},
+    {{"zp3-text", kTwoPages, "--page", "3"}, 2, kTwoPagesNoThird.c_str()},
+    {{"zp3-render", kTwoPages, "--page", "0", "--out", "p.png"}, 2, kPageZero.c_str()},
+    {{"zp3-render", kTwoPages, "--page", "3", "--out", "p.png"}, 2, kTwoPagesNoThird.c_str()},
+    {{"export", kTwoPages, "--format", "pdf", "--out", "o.pdf", "--pages", "0"}, 2, "The report has no page 0 (pages: 2)."},
+    {{"export", kTwoPages, "--format", "pdf", "--out", "o.pdf", "--pages", "3"}, 2, kTwoPagesNoThird.c_str()},
+    {{"export", kTwoPages, "--format", "html", "--out", "o.html", "--pages", "1-3"}, 2, kTwoPagesNoThird.c_str()},
+    {{"export", kTwoPages, "--format", "rtf", "--out", "o.rtf", "--pages", "1, 3-"}, 2, kTwoPagesNoThird.c_str()},
+    {{"print", kTwoPages, "--pdf", "o.pdf", "--pages", "0"}, 2, "The report has no page 0 (pages: 2)."},
+    {{"print", kTwoPages, "--pdf", "o.pdf", "--pages", "3"}, 2, kTwoPagesNoThird.c_str()},
+    {{"print", kTwoPages, "--pdf", "o.pdf", "--pages", "2-3"}, 2, kTwoPagesNoThird.c_str()},
+    {{"preview", kTwoPages, "--page", "0", "--grab", "p.png"}, 2, kPageZero.c_str()},
+    {{"preview", kTwoPages, "--page", "3", "--grab", "p.png"}, 2, kTwoPagesNoThird.c_str()},
+    // A report's run: its pages are known once made.
+    {{"preview", kTwoPageRun, "--page", "3", "--grab", "p.png"}, 2, kTwoPagesNoThird.c_str()},
+    {{"matrix", kTwoPages, "--page", "0"}, 2, kPageZero.c_str()},
+    {{"matrix", kTwoPages, "--page", "3"}, 2, kTwoPagesNoThird.c_str()},
+    {{"design", kViews, "--page", "9", "--state"}, 2, "The report has no page 9 (pages: 1)."},
+    {{"design", "--new", "--page", "2", "--state"}, 2, "The report has no page 2 (pages: 1)."},
 };
 
 class RptoolRefusedValue : public testing::TestWithParam<RefusedValue> {};
@@ -225,6 +273,22 @@ TEST_P(RptoolRefusedValue, IsToldAsTheCommandsFailure)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCommand, RptoolRefusedValue, testing::ValuesIn(kRefusedValues));
+INSTANTIATE_TEST_SUITE_P(EveryPage, RptoolRefusedValue, testing::ValuesIn(kPageRefusals));
+
+// Every command whose synopsis takes a page (--page N) or a list of them (--pages LIST) has its
+// rows of a page past the end above.
+TEST(RptoolRefusedValue, EveryCommandThatTakesAPageHasItsRows)
+{
+    std::set<std::string> taking;
+    for (const auto& [command, synopsis] : CommandsOfTheHelp())
+        if (std::regex_search(synopsis, std::regex(R"([ \[](--page N|--pages LIST)([ \]]|$))")))
+            taking.insert(command);
+    std::set<std::string> pastTheEnd;
+    for (const RefusedValue& row : kPageRefusals)
+        if (std::string(row.told).starts_with("The report has no page "))
+            pastTheEnd.insert(row.arguments.front());
+    EXPECT_EQ(pastTheEnd, taking);
+}
 
 // A command line of each command that reads a file by name, FILE standing for it.
 struct FileCommand {
@@ -268,8 +332,9 @@ const std::set<std::string> kNoFile = {"res-get", "printers"};
 
 class RptoolFile : public testing::TestWithParam<FileCommand> {};
 
-// A missing file and a folder: exit status 1, one line naming the file and the system's reason.
-// A damaged file: exit status 2, the file named. Nothing on standard output, nothing written.
+// A missing file and a folder: exit status 1, one line naming the file and the system's reason,
+// in the user's words (as the C library says it under the C locale and a Russian one). A damaged
+// file: exit status 2, the file named. Nothing on standard output, nothing written.
 TEST_P(RptoolFile, ThatCannotBeReadIsToldAsTheCommandsFailure)
 {
     QTemporaryDir folder;
@@ -283,31 +348,36 @@ TEST_P(RptoolFile, ThatCannotBeReadIsToldAsTheCommandsFailure)
     const std::string rptool = QDir(home).absoluteFilePath(QString::fromStdString(kRptool)).toStdString();
     ASSERT_TRUE(QDir::setCurrent(folder.path()));
     const std::string prefix = std::string("rptool ") + GetParam().command + ": ";
-    const struct {
-        const char* file;
-        int status;
-        const char* reason; // in the message's only line; none: a message of more lines may follow
-    } kinds[] = {
-        {"missing.zi3", 1, "No such file or directory"},
-        {"folder.zi3", 1, "Is a directory"},
-        {"damaged.zi3", GetParam().anyBytes ? 0 : 2, nullptr},
-    };
-    for (const auto& kind : kinds) {
-        SCOPED_TRACE(kind.file);
-        std::vector<std::string> argv = {rptool, GetParam().command};
-        for (const std::string& argument : GetParam().arguments)
-            argv.push_back(argument == "FILE" ? kind.file : argument);
-        const testsupport::ProgramRun run = testsupport::RunProgram(argv);
-        EXPECT_EQ(run.status, kind.status) << run.err;
-        if (kind.status == 0)
-            continue;
-        EXPECT_EQ(run.out, "");
-        const std::string first = run.err.substr(0, run.err.find('\n'));
-        EXPECT_EQ(first.rfind(prefix, 0), 0u) << run.err;
-        EXPECT_NE(first.find(kind.file), std::string::npos) << run.err;
-        if (kind.reason != nullptr) {
-            EXPECT_NE(first.find(kind.reason), std::string::npos) << run.err;
-            EXPECT_EQ(run.err, first + "\n");
+    for (const char* locale : {"C", "ru_RU.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        const testsupport::ScopedLocale scoped(locale);
+        ASSERT_TRUE(scoped.Ok()) << locale;
+        const struct {
+            const char* file;
+            int status;
+            std::optional<std::string> reason; // in the message's only line; none: a message of more lines may follow
+        } kinds[] = {
+            {"missing.zi3", 1, std::string(std::strerror(ENOENT))},
+            {"folder.zi3", 1, std::string(std::strerror(EISDIR))},
+            {"damaged.zi3", GetParam().anyBytes ? 0 : 2, std::nullopt},
+        };
+        for (const auto& kind : kinds) {
+            SCOPED_TRACE(kind.file);
+            std::vector<std::string> argv = {"env", std::string("LC_ALL=") + locale, rptool, GetParam().command};
+            for (const std::string& argument : GetParam().arguments)
+                argv.push_back(argument == "FILE" ? kind.file : argument);
+            const testsupport::ProgramRun run = testsupport::RunProgram(argv);
+            EXPECT_EQ(run.status, kind.status) << run.err;
+            if (kind.status == 0)
+                continue;
+            EXPECT_EQ(run.out, "");
+            const std::string first = run.err.substr(0, run.err.find('\n'));
+            EXPECT_EQ(first.rfind(prefix, 0), 0u) << run.err;
+            EXPECT_NE(first.find(kind.file), std::string::npos) << run.err;
+            if (kind.reason) {
+                EXPECT_NE(first.find(*kind.reason), std::string::npos) << run.err;
+                EXPECT_EQ(run.err, first + "\n");
+            }
         }
     }
     const QStringList left = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
@@ -325,13 +395,9 @@ INSTANTIATE_TEST_SUITE_P(EveryCommand, RptoolFile, testing::ValuesIn(kFileComman
 // Every command of the tool's list reads a file and has its row above, or reads none.
 TEST(RptoolFile, EveryCommandHasItsRow)
 {
-    const testsupport::ProgramRun help = testsupport::RunProgram({kRptool, "--help"});
     std::set<std::string> listed;
-    std::istringstream lines(help.out);
-    for (std::string line; std::getline(lines, line) && !line.empty();) {
-        const size_t start = line.find("rptool ") + 7;
-        listed.insert(line.substr(start, line.find(' ', start) - start));
-    }
+    for (const auto& [command, synopsis] : CommandsOfTheHelp())
+        listed.insert(command);
     std::set<std::string> rows = kNoFile;
     for (const FileCommand& command : kFileCommands)
         rows.insert(command.command);

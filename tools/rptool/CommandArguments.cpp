@@ -66,6 +66,30 @@ void PrintErrors(const QStringList& errors)
     }
 }
 
+int RefusePage(const QString& page, int32_t count)
+{
+    PrintFailure(QStringLiteral("The report has no page %1 (pages: %2).").arg(page).arg(count));
+    return kExitRefused;
+}
+
+std::optional<QString> PageOutside(const QString& list, int32_t count)
+{
+    const QString plain = QString(list).remove(u' ');
+    if (plain.isEmpty())
+        return std::nullopt;
+    for (const QString& item : plain.split(u','))
+        for (const QString& end : item.split(u'-')) {
+            // "4-": the open end is the last page.
+            if (end.isEmpty())
+                continue;
+            bool number = false;
+            const qlonglong page = end.toLongLong(&number);
+            if (number && end.front().isDigit() && (page < 1 || page > count))
+                return end;
+        }
+    return std::nullopt;
+}
+
 int LoadReportSilently(TrpReport& report, const QString& fileName)
 {
     report.EngineOptions().NewSilentMode = simSilent;

@@ -81,6 +81,16 @@ std::optional<int> StartReportWindows(std::optional<TrpPdfFilePrinterMode> pdfFi
 // told as a wrong option is; an empty mistake shows the synopsis alone. kExitRefused.
 int WrongArguments(const char* name, std::string_view mistake = {});
 
+// A page the report does not have, as every command that takes a page tells it, after the file
+// was read: "rptool COMMAND: The report has no page N (pages: COUNT)." on standard error (COUNT
+// the pages the command counts: a prepared report's, or the report pages of a report).
+// kExitRefused: a value refused, as a wrong number of the command line is.
+int RefusePage(const QString& page, int32_t count);
+// The first page of a page list ("1,3,5-7", "4-" to the last page; blanks ignored) that a report
+// of `count` pages does not have: 0, a number past the last page, either end of a range. None
+// when it has every page the list names; a piece that is no number is left to the list's reader.
+std::optional<QString> PageOutside(const QString& list, int32_t count);
+
 // NAME=VALUE options: the tools' own.
 using daxcli::AssignedValue;
 using daxcli::Assignments;

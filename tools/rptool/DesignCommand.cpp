@@ -211,11 +211,9 @@ int RunDesign(const QStringList& arguments)
                 page = reportPage;
         }
         if (page == nullptr) {
-            PrintFailure(created.New ? QStringLiteral("No report page %1 in the new report").arg(pageNumber)
-                         : QStringLiteral("No report page %1 in %2").arg(pageNumber).arg(fileName));
             form->CloseNow();
             delete form;
-            return kExitRefused;
+            return RefusePage(QString::number(pageNumber), counted);
         }
     }
     const bool forPerson = grab.isEmpty() && request.save.isEmpty() && !request.state && !dialog;

@@ -86,6 +86,8 @@ int RunExport(const QStringList& arguments)
     TrpPreviewPages* store = nullptr;
     if (const int failed = LoadPreparedSilently(*report, in, store))
         return failed;
+    if (const auto outside = PageOutside(pages, store->GetCount()))
+        return RefusePage(*outside, store->GetCount());
 
     std::unique_ptr<TrpCustomExportFilter> filter;
     if (html) {

@@ -222,10 +222,8 @@ int RunMatrix(const QStringList& arguments)
     TrpPreviewPages* store = nullptr;
     if (const int failed = LoadPreparedSilently(*report, in, store))
         return failed;
-    if (!page.isEmpty() && page.toInt() > store->GetCount()) {
-        PrintFailure(QStringLiteral("The report has %1 pages, not %2").arg(store->GetCount()).arg(page));
-        return kExitRefused;
-    }
+    if (pageNumber > store->GetCount())
+        return RefusePage(page, store->GetCount());
 
     TrpIEMatrix matrix;
     MatrixCollector collector(matrix);

@@ -77,7 +77,7 @@ int RunPrepare(const QStringList& arguments)
         Assignments("--csv", "NAME=FILE", csvTexts, AssignedValue::Needed),
         Assignments("--var", "NAME=VALUE", variableTexts),
         daxcli::Flag("--cancel-dialogs", cancelDialogs),
-        daxcli::Texts("--allow-files", allowedFolders),
+        daxcli::Folders("--allow-files", allowedFolders),
         TimeLimitOption(timeLimit),
         daxcli::Text("--out", outName),
     };
@@ -110,11 +110,10 @@ int RunPrepare(const QStringList& arguments)
     if (const int loaded = LoadReportSilently(report, reportName); loaded != kExitDone)
         return loaded;
     report.EngineOptions().NewSilentMode = simSilent;
-    // The report's script touches no file outside these folders.
-    for (const QString& folder : allowedFolders) {
-        if (!report.Script().FileAccess().AllowFolder(folder))
-            return WrongArguments("prepare", (QStringLiteral("--allow-files needs a folder: ") + folder).toStdString());
-    }
+    // The report's script touches no file outside these folders (each a folder, as the command
+    // line was read).
+    for (const QString& folder : allowedFolders)
+        report.Script().FileAccess().AllowFolder(folder);
     BindCsvDataSets(report, dataSets);
     for (const auto& [name, value] : variables)
         report.Variables().SetValue(name, Variant(report.QuotedText(value)));

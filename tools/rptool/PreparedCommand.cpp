@@ -78,14 +78,6 @@ const TrpComponent* BandOf(const TrpComponent* object)
     return nullptr;
 }
 
-// A page number from 1 to `count`, or 0.
-int PageNumberOf(const QString& text, int32_t count)
-{
-    bool ok = false;
-    const int number = text.toInt(&ok);
-    return ok && number >= 1 && number <= count ? number : 0;
-}
-
 // Reads the command's `count` operands, the prepared report first, loads it and runs `step` on
 // its pages (with the operands) as a file step: the exit status the command ends with.
 int WithPrepared(const char* name, const QStringList& arguments, size_t count,
@@ -129,9 +121,9 @@ int RunZp3Info(const QStringList& arguments)
 int RunZp3Text(const QStringList& arguments)
 {
     // The page is checked against the report once it is loaded.
-    QString pageText;
+    int32_t pageNumber = 0;
     QString band;
-    const daxcli::Option options[] = {daxcli::Text("--page", pageText), daxcli::Text("--band", band)};
+    const daxcli::Option options[] = {daxcli::Number("--page", 1, INT32_MAX, pageNumber), daxcli::Text("--band", band)};
     QStringList files;
     daxcli::CommandLine read;
     if (const auto ended = ReadArguments("zp3-text", arguments, options, files, 1, 1, &read))
@@ -144,11 +136,9 @@ int RunZp3Text(const QStringList& arguments)
     int first = 1;
     int last = count;
     if (read.Given("--page")) {
-        first = last = PageNumberOf(pageText, count);
-        if (first == 0) {
-            PrintFailure(QStringLiteral("The prepared report has no page %1.").arg(pageText));
-            return kExitFailure;
-        }
+        if (pageNumber > count)
+            return RefusePage(QString::number(pageNumber), count);
+        first = last = pageNumber;
     }
     const bool oneBand = read.Given("--band");
     return FileStep([&] {
@@ -222,10 +212,8 @@ int RunZp3Render(const QStringList& arguments)
     if (const int failed = LoadPrepared(prepared, files[0]))
         return failed;
     TrpPreviewPages& pages = *prepared.Pages;
-    if (number > pages.GetCount()) {
-        PrintFailure(QStringLiteral("The prepared report has no page %1.").arg(number));
-        return kExitFailure;
-    }
+    if (number > pages.GetCount())
+        return RefusePage(QString::number(number), pages.GetCount());
     QImage image;
     // A picture that cannot be drawn is the placeholder with its reason; the reason goes to
     // stderr once the page is drawn.

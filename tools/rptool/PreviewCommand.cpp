@@ -115,6 +115,12 @@ public:
         if (report_.PrepareTimer().isActive())
             report_.PrepareTimerTick();
         QCoreApplication::processEvents();
+        // The run has made its pages: a page past them is refused, and nothing grabbed.
+        if (options_.page > report_.PreviewPages()->Count()) {
+            pageCount_ = report_.PreviewPages()->Count();
+            window->close();
+            return mrNone;
+        }
         if (!applied_) {
             ApplyAfterPages(*window->PreviewControl(), options_);
             applied_ = true;
@@ -132,6 +138,8 @@ public:
     void ShowMessage(const QString& text) override { PrintLine(stderr, text); }
     // Empty once the picture is written; why it is not otherwise.
     bool Grabbed() const { return grabbed_; }
+    // The pages of a run that had no page --page named; none otherwise.
+    std::optional<int32_t> PageCount() const { return pageCount_; }
     QString GrabRefusal() const { return grabbed_ ? refusal_ : QStringLiteral("cannot write ") + options_.grab; }
     bool applied_ = false;
 
@@ -140,6 +148,7 @@ private:
     const Options& options_;
     bool grabbed_ = false;
     QString refusal_;
+    std::optional<int32_t> pageCount_;
 };
 
 } // namespace
@@ -178,6 +187,9 @@ int RunPreview(const QStringList& arguments)
         PrintErrors(report.Errors());
         return kExitRefused;
     }
+    // A prepared report's pages are known now; a report's only once its run made them.
+    if (prepared && options.page > report.PreviewPages()->Count())
+        return RefusePage(QString::number(options.page), report.PreviewPages()->Count());
     BindCsvDataSets(report, dataSets);
 
     TrpPreviewOptions& preview = report.PreviewOptions();
@@ -251,6 +263,8 @@ int RunPreview(const QStringList& arguments)
             PrintFailure(grabUi.GrabRefusal());
         return kExitRefused;
     }
+    if (const auto count = grabUi.PageCount())
+        return RefusePage(QString::number(options.page), *count);
     if (grabbing && !grabUi.GrabRefusal().isEmpty()) {
         PrintFailure(grabUi.GrabRefusal());
         return grabUi.Grabbed() ? kExitRefused : kExitFailure;

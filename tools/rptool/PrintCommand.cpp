@@ -127,6 +127,8 @@ int RunPrint(const QStringList& arguments)
             return kExitRefused;
         if (const int loaded = FileStep([&] { pages->LoadFromFile(request.file, true); }); loaded != kExitDone)
             return loaded;
+        if (const auto outside = PageOutside(request.pages, pages->Count()))
+            return RefusePage(*outside, pages->Count());
         TrpPrintOptions& options = report->PrintOptions();
         options.ShowDialog = false;
         if (!request.pdf.isEmpty()) {

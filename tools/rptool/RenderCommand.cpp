@@ -87,10 +87,8 @@ int RunRenderDesign(const QStringList& arguments)
     if (const int loaded = LoadReportSilently(report, file); loaded != kExitDone)
         return loaded;
     const std::vector<TrpReportPage*> pages = ReportPages(report);
-    if (pageNumber > static_cast<int>(pages.size())) {
-        PrintFailure(QStringLiteral("The report has no report page %1.").arg(pageNumber));
-        return kExitFailure;
-    }
+    if (pageNumber > static_cast<int>(pages.size()))
+        return RefusePage(QString::number(pageNumber), static_cast<int32_t>(pages.size()));
     TrpReportPage& page = *pages[static_cast<std::size_t>(pageNumber - 1)];
 
     const double pixelsPerMillimetre = kPixelsPerMillimetre * scale;

@@ -39,6 +39,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <clocale>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -322,6 +323,13 @@ int main(int argc, char** argv)
             // library's check of every face), whatever the command.
             if (command.widgets || command.drawing)
                 ExportRuntime::init();
+            // Qt's application takes the user's locale; a command without one says the system's
+            // reasons (a file that cannot be opened) in the user's words all the same. Only the
+            // messages and the characters: numbers are written alike in every locale.
+            if (!command.widgets && !command.drawing) {
+                std::setlocale(LC_CTYPE, "");
+                std::setlocale(LC_MESSAGES, "");
+            }
         };
         const int status = command.run(arguments);
         startApplication = nullptr;

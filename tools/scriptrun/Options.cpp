@@ -1,13 +1,12 @@
 #include "Options.h"
 
-#include "CommandLine.h"
+#include "QtOptions.h"
 
 #include "report/script/sc_itools.h"
 
 #include <QFileInfo>
 #include <QStringList>
 
-#include <charconv>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -23,43 +22,9 @@ using Result = std::optional<std::string>;
 // --timeout: a week at most.
 constexpr double kMostTimeoutSeconds = 7 * 24 * 3600;
 
-// Bytes, or with the suffix K, M or G (any letter case) KiB, MiB or GiB; between 1 MiB and
-// 1 TiB.
-std::optional<int64_t> ParseSize(const std::string& text)
-{
-    if (text.empty())
-        return std::nullopt;
-    int shift = 0;
-    std::string digits = text;
-    switch (text.back()) {
-    case 'k':
-    case 'K':
-        shift = 10;
-        break;
-    case 'm':
-    case 'M':
-        shift = 20;
-        break;
-    case 'g':
-    case 'G':
-        shift = 30;
-        break;
-    default:
-        break;
-    }
-    if (shift != 0)
-        digits.pop_back();
-    int64_t count = 0;
-    const char* end = digits.data() + digits.size();
-    const auto [stop, failure] = std::from_chars(digits.data(), end, count);
-    constexpr int64_t kMost = int64_t{1} << 40;
-    if (failure != std::errc() || stop != end || digits.empty() || count <= 0 || count > (kMost >> shift))
-        return std::nullopt;
-    const int64_t bytes = count << shift;
-    if (bytes < (int64_t{1} << 20))
-        return std::nullopt;
-    return bytes;
-}
+// --memory-limit: from 1 MiB to 1 TiB.
+constexpr int64_t kLeastMemoryLimit = int64_t{1} << 20;
+constexpr int64_t kMostMemoryLimit = int64_t{1} << 40;
 
 QString Q(const std::string& text)
 {
@@ -97,20 +62,8 @@ bool ParseScriptRunOptions(const QStringList& arguments, ScriptRunOptions& optio
          }},
         // Seconds with a fraction, up to a week: the watchdog's wait stays within the clock's range.
         daxcli::Real("--timeout", 0, kMostTimeoutSeconds, timeoutSeconds, daxcli::LowBound::Excluded),
-        {"--memory-limit", true,
-         [&](const std::string& value) -> Result {
-             options.memoryLimit = ParseSize(value);
-             if (!options.memoryLimit)
-                 return "--memory-limit needs a size from 1M to 1024G (bytes, or a number with K, M or G)";
-             return std::nullopt;
-         }},
-        {"--allow-files", true,
-         [&](const std::string& value) -> Result {
-             if (!QFileInfo(Q(value)).isDir())
-                 return "--allow-files needs a folder: " + value;
-             options.allowedFolders.append(Q(value));
-             return std::nullopt;
-         }},
+        daxcli::ByteSize("--memory-limit", kLeastMemoryLimit, kMostMemoryLimit, options.memoryLimit),
+        daxcli::Folders("--allow-files", options.allowedFolders),
     };
     // Options and the one script file in any order; "-" is the file standard input.
     daxcli::CommandLine line = daxcli::ReadCommandLine(args, table);

@@ -36,6 +36,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -97,7 +98,7 @@ TscGetUnitEvent UnitsFrom(const QString& folder)
     return [folder](const QString& unitName, QString& unitText) {
         const QString root = QFileInfo(folder).canonicalFilePath();
         const QString path = QFileInfo(QDir(folder).filePath(unitName)).canonicalFilePath();
-        QString reason = QStringLiteral("No such file or directory");
+        QString reason = QString::fromStdString(platform::SystemErrorText(ENOENT));
         QByteArray bytes;
         if (!path.isEmpty() && !path.startsWith(root + QLatin1Char('/')))
             reason = QStringLiteral("Outside the script's folder");

@@ -244,7 +244,7 @@ TEST(RptoolDesignNew, RefusedOptions)
         {"unknown control", {"--new", "--wizard", "TrpStdWizard", "--in-dialog", "click NoSuchB", "--save", "x.zi3"},
          2, "No control named NoSuchB"},
         {"page beyond the new report", {"--new", "--page", "2", "--save", "x.zi3"}, 2,
-         "No report page 2 in the new report"},
+         "The report has no page 2 (pages: 1)."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -904,8 +904,8 @@ TEST_F(RptoolZp3, TextExpandsTheMacrosAsTheExportDoes)
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "Отчет «Пример»\n");
     run = Run({"zp3-text", kTwoPages.toStdString(), "--page", "3"});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "rptool zp3-text: The prepared report has no page 3.\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "rptool zp3-text: The report has no page 3 (pages: 2).\n");
 }
 
 TEST_F(RptoolZp3, DumpPrintsTheLayout)
@@ -978,12 +978,12 @@ TEST_F(RptoolZp3, BadFilesAndUsage)
     run = Run({"zp3-dump", Temp("missing.zp3")});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(QString::fromStdString(run.err).startsWith(u"rptool zp3-dump: Cannot open file")) << run.err;
-    // Wrong command lines exit 2; a page the report does not have is no usage error.
+    // Wrong command lines exit 2, and so does a page the report does not have, a value refused.
     run = Run({"zp3-render", kTwoPages.toStdString(), "--page", "0", "--out", Temp("p.png")});
     EXPECT_EQ(run.status, 2);
     run = Run({"zp3-render", kTwoPages.toStdString(), "--page", "3", "--out", Temp("p.png")});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(QString::fromStdString(run.err).endsWith(u"The prepared report has no page 3.\n")) << run.err;
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "rptool zp3-render: The report has no page 3 (pages: 2).\n");
     run = Run({"zp3-info"});
     EXPECT_EQ(run.status, 2);
     run = Run({"zp3-text", kTwoPages.toStdString(), "--colour", "red"});

@@ -896,7 +896,7 @@ TEST(RptoolMatrix, TheArchivesFirstPageAsAGrid)
     const Refusal refusals[] = {
         {{"matrix", zp3, "--set", "Colour=1"}, 2, "The matrix has no option \"Colour\""},
         {{"matrix", zp3, "--set", "EmptyLines=maybe"}, 2, "\"maybe\" is not a valid value for EmptyLines"},
-        {{"matrix", zp3, "--page", "21"}, 2, "The report has 20 pages, not 21"},
+        {{"matrix", zp3, "--page", "21"}, 2, "The report has no page 21 (pages: 20)."},
         {{"matrix", zp3, "--page", "0"}, 2, "usage: rptool matrix"},
         {{"matrix", zp3, "--set", "MaxCellHeight=0.0001"}, 2, "допустимо не более 33554432 ячеек"},
     };

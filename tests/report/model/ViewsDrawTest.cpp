@@ -515,8 +515,8 @@ TEST(RenderDesign, DrawsTheViewsReportIntoAPng)
                                              QStringLiteral(DAX_REPORT_MODEL_DATA "/reports/views.zi3"),
                                              QStringLiteral("--page"), QStringLiteral("2"), QStringLiteral("--out"), out});
     ASSERT_TRUE(tool.waitForFinished(60000));
-    EXPECT_EQ(tool.exitCode(), 1);
-    EXPECT_TRUE(tool.readAllStandardError().contains("The report has no report page 2."));
+    EXPECT_EQ(tool.exitCode(), 2);
+    EXPECT_TRUE(tool.readAllStandardError().contains("The report has no page 2 (pages: 1)."));
     // A wrong command line exits 2 with the command's synopsis.
     tool.start(QStringLiteral(DAX_RPTOOL), {QStringLiteral("render-design"), QStringLiteral("x.zi3")});
     ASSERT_TRUE(tool.waitForFinished(60000));

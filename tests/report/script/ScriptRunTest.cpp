@@ -2,6 +2,7 @@
 
 #include "MetafileChecks.h"
 #include "Subprocess.h"
+#include "UnderLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,7 +22,8 @@ namespace {
 using testsupport::ProgramRun;
 using testsupport::RunProgram;
 
-class ScriptRun : public ::testing::Test {
+// A temporary folder that scriptrun runs in.
+class ScriptRunFolder {
 protected:
     std::string Write(const QString& name, const QByteArray& bytes)
     {
@@ -28,10 +32,13 @@ protected:
         file.write(bytes);
         return file.fileName().toStdString();
     }
-    // Runs scriptrun in the temporary folder with the arguments.
-    ProgramRun Run(std::vector<std::string> arguments, const std::string& input = {})
+    // Runs scriptrun in the temporary folder with the arguments, under the locale when given
+    // (LC_ALL), else the test's environment.
+    ProgramRun Run(std::vector<std::string> arguments, const std::string& input = {}, const char* locale = nullptr)
     {
         arguments.insert(arguments.begin(), QFileInfo(QStringLiteral(DAX_SCRIPTRUN)).absoluteFilePath().toStdString());
+        if (locale != nullptr)
+            arguments.insert(arguments.begin(), {"env", std::string("LC_ALL=") + locale});
         const QString saved = QDir::currentPath();
         QDir::setCurrent(folder_.path());
         ProgramRun run = RunProgram(arguments, input);
@@ -40,6 +47,20 @@ protected:
     }
 
     QTemporaryDir folder_;
+};
+
+class ScriptRun : public ::testing::Test, protected ScriptRunFolder {
+protected:
+    using ScriptRunFolder::Run; // not the test's own
+};
+
+// Runs whose words hold under the C locale and a Russian one: the program's own words are the
+// same under both, the system's reasons (a file that cannot be read) are the user's, as the C
+// library says them in that locale.
+class ScriptRunUnderLocale : public testsupport::UnderLocale, protected ScriptRunFolder {
+protected:
+    using ScriptRunFolder::Run;
+    ProgramRun RunHere(std::vector<std::string> arguments) { return Run(std::move(arguments), {}, GetParam()); }
 };
 
 TEST_F(ScriptRun, CompileErrorNamesFileRowAndColumn)
@@ -101,11 +122,6 @@ TEST_F(ScriptRun, UnitsComeFromTheScriptsFolderOnly)
     EXPECT_EQ(inUnit.status, 2);
     EXPECT_EQ(inUnit.err, "lib.pas:3:8: Expression expected\n");
 
-    Write(QStringLiteral("sub/missing.pas"), "uses 'nowhere.pas'; begin end.");
-    const ProgramRun missing = Run({"--parse-only", "sub/missing.pas"});
-    EXPECT_EQ(missing.status, 2);
-    EXPECT_EQ(missing.err, "sub/missing.pas: Cannot open file \"nowhere.pas\". No such file or directory\n");
-
     Write(QStringLiteral("secret.pas"), "begin end.");
     Write(QStringLiteral("sub/up.pas"), "uses '../secret.pas'; begin end.");
     const ProgramRun up = Run({"--parse-only", "sub/up.pas"});
@@ -123,14 +139,15 @@ TEST_F(ScriptRun, UnitsComeFromTheScriptsFolderOnly)
     EXPECT_EQ(Run({"--parse-only", "sub/good.pas"}).status, 0);
 }
 
-TEST_F(ScriptRun, UsageErrorsExitWithTwoAndUnreadableFilesWithOne)
+TEST_P(ScriptRunUnderLocale, UsageErrorsExitWithTwoAndUnreadableFilesWithOne)
 {
-    const char* const kMemoryLimitUsage =
-        "scriptrun: --memory-limit needs a size from 1M to 1024G (bytes, or a number with K, M or G)";
+    const char* const kMemoryLimitUsage = "scriptrun: --memory-limit: expected a size from 1M to 1024G (bytes, or a "
+                                          "number with K, M or G), got \"";
     Write(QStringLiteral("t.pas"), "begin end.");
+    Write(QStringLiteral("file.txt"), "not a folder");
     const struct {
         std::vector<std::string> arguments;
-        const char* firstLine;
+        std::string firstLine;
     } cases[] = {
         {{}, "scriptrun: no script file"},
         {{"a.pas", "b.pas"}, "scriptrun: unexpected argument \"b.pas\""},
@@ -145,32 +162,46 @@ TEST_F(ScriptRun, UsageErrorsExitWithTwoAndUnreadableFilesWithOne)
         {{"--timeout", "0", "t.pas"}, "scriptrun: --timeout: expected a number above 0 up to 604800, got \"0\""},
         {{"--timeout", "1,5", "t.pas"}, "scriptrun: --timeout: expected a number above 0 up to 604800, got \"1,5\""},
         {{"--timeout", "604801", "t.pas"}, "scriptrun: --timeout: expected a number above 0 up to 604800, got \"604801\""},
-        {{"--allow-files", "no-such-folder", "t.pas"}, "scriptrun: --allow-files needs a folder: no-such-folder"},
+        {{"--allow-files", "no-such-folder", "t.pas"}, "scriptrun: --allow-files: expected a folder, got \"no-such-folder\""},
+        {{"--allow-files", "file.txt", "t.pas"}, "scriptrun: --allow-files: expected a folder, got \"file.txt\""},
         {{"--answers", "no-such-file", "t.pas"}, "scriptrun: cannot read the answers file no-such-file"},
-        {{"--memory-limit", "512K", "t.pas"}, kMemoryLimitUsage},
-        {{"--memory-limit", "2T", "t.pas"}, kMemoryLimitUsage},
-        {{"--memory-limit", "2000G", "t.pas"}, kMemoryLimitUsage},
-        {{"--memory-limit", "-5M", "t.pas"}, kMemoryLimitUsage},
-        {{"--memory-limit", "M", "t.pas"}, kMemoryLimitUsage},
+        {{"--memory-limit", "512K", "t.pas"}, kMemoryLimitUsage + std::string("512K\"")},
+        {{"--memory-limit", "2T", "t.pas"}, kMemoryLimitUsage + std::string("2T\"")},
+        {{"--memory-limit", "2000G", "t.pas"}, kMemoryLimitUsage + std::string("2000G\"")},
+        {{"--memory-limit", "-5M", "t.pas"}, kMemoryLimitUsage + std::string("-5M\"")},
+        {{"--memory-limit", "M", "t.pas"}, kMemoryLimitUsage + std::string("M\"")},
     };
     for (const auto& c : cases) {
-        const ProgramRun run = Run(c.arguments);
+        const ProgramRun run = RunHere(c.arguments);
         EXPECT_EQ(run.status, 2) << c.firstLine;
         EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.firstLine);
         EXPECT_NE(run.err.find("\nusage: scriptrun "), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
     }
-    const ProgramRun absent = Run({"absent.pas"});
+    // The system's reason as the C library gives it in the locale the test runs under.
+    const std::string noSuchFile = std::strerror(ENOENT);
+    if (std::string(GetParam()) != "C") {
+        EXPECT_EQ(noSuchFile, "Нет такого файла или каталога") << "the C library's Russian messages";
+    }
+    const ProgramRun absent = RunHere({"absent.pas"});
     EXPECT_EQ(absent.status, 1);
-    EXPECT_EQ(absent.err, "scriptrun: cannot read absent.pas: No such file or directory\n");
+    EXPECT_EQ(absent.err, "scriptrun: cannot read absent.pas: " + noSuchFile + "\n");
+    // A unit that is not there: the script's error, the same reason.
+    QDir(folder_.path()).mkdir(QStringLiteral("sub"));
+    Write(QStringLiteral("sub/missing.pas"), "uses 'nowhere.pas'; begin end.");
+    const ProgramRun missing = RunHere({"--parse-only", "sub/missing.pas"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err, "sub/missing.pas: Cannot open file \"nowhere.pas\". " + noSuchFile + "\n");
     Write(QStringLiteral("answers.txt"), "Yes\n");
     // --lang in any letter case.
-    EXPECT_EQ(Run({"--parse-only", "--lang", "rireroRIDOZE", "t.pas"}).status, 0);
-    EXPECT_EQ(Run({"--parse-only", "--locale", "ru_RU", "--timeout", "2.5", "--answers", "answers.txt", "--allow-files", ".",
-                   "--memory-limit", "3g", "t.pas"})
+    EXPECT_EQ(RunHere({"--parse-only", "--lang", "rireroRIDOZE", "t.pas"}).status, 0);
+    EXPECT_EQ(RunHere({"--parse-only", "--locale", "ru_RU", "--timeout", "2.5", "--answers", "answers.txt",
+                       "--allow-files", ".", "--memory-limit", "3g", "t.pas"})
                   .status,
               0);
 }
+
+DAX_INSTANTIATE_UNDER_LOCALES(ScriptRunUnderLocale);
 
 TEST_F(ScriptRun, ScriptsInWindows1251OrWithAByteOrderMarkAreRead)
 {
