@@ -13,7 +13,7 @@
 #include "UiScope.h"
 #include "UnderLocale.h"
 #include "NoiseImages.h"
-#include "OwnCupsScheduler.h"
+#include "OwnQueue.h"
 
 #include "report/engine/EngineServices.h"
 #include "report/engine/rpPrinter.h"
@@ -507,21 +507,13 @@ TEST_P(PicturesOnEveryRoad, GreyscalePhotographsAreOneChannelJpegsOnPaperAsInThe
     }
     {
         // The same button, a queue of the test's own scheduler chosen and "Печать в файл" ticked.
-        QTemporaryDir cups;
-        testsupport::OwnCupsScheduler scheduler(cups.path());
-        ASSERT_TRUE(scheduler.Started()) << scheduler.ErrorLog();
-        const testsupport::CupsServerScope server(scheduler.Socket());
-        std::string said;
-        ASSERT_EQ(testsupport::RunCommand("lpadmin -p Capture -E -v 'capture:" + scheduler.Jobs().toStdString() + "' -m raw 2>&1",
-                                          said),
-                  0)
-            << said << scheduler.ErrorLog();
         EngineUi::init();
-        ResetPrintersInstance();
+        const apptest::OwnQueue queue(QStringLiteral("Capture"));
+        ASSERT_TRUE(queue.Ready()) << queue.Log();
         UiScope user({QStringLiteral("ok ") + folder.filePath(QStringLiteral("queue file"))});
         ShownFile shown(folder.filePath(QStringLiteral("p.zp3")));
-        user.ui.OnModal = [](QObject& window, const QString&) {
-            const int answer = ChoosePrinter(window, QStringLiteral("Capture"));
+        user.ui.OnModal = [&queue](QObject& window, const QString&) {
+            const int answer = ChoosePrinter(window, queue.Name());
             window.findChild<QCheckBox*>(QStringLiteral("FileCB"))->setChecked(true);
             return answer;
         };
