@@ -806,7 +806,7 @@ const std::vector<Road>& Roads()
                        [](TrpPreviewForm& preview) { preview.Button(QStringLiteral("PdfB"))->trigger(); }),
         PreviewCommand("PrintDialogPdfFilePrinter", "the print dialog's Файл PDF", "pdf", "%PDF",
                        [](TrpPreviewForm& preview) { preview.Button(QStringLiteral("PrintB"))->trigger(); }),
-        // Qt's printer writes the file by its name, through a file's buffer of 16 KiB.
+        // Written as the PDF-file printer writes its file, at the queue's resolution.
         [] {
             Road road = PreviewCommand(
                 "PrintDialogIntoAFileOnAQueue", "the print dialog's Печать в файл on a queue", "pdf", "%PDF",
@@ -818,7 +818,6 @@ const std::vector<Road>& Roads()
                     ChoosePrinter(dialog, Queue().Name());
                     Child<QCheckBox>(dialog, "FileCB")->setChecked(true);
                 });
-            road.buffer = 16 * 1024;
             // Printing the many pages thrice through Qt's printer costs seconds: two sizes.
             road.sizes = 2;
             return road;

@@ -165,6 +165,124 @@ bool PdfFileIsWhole(int fd, uint64_t size)
     return true;
 }
 
+TrpPdfFileJob::TrpPdfFileJob(const QString& fileName, const QString& title, int dpi) : fileName_(fileName)
+{
+    file_ = std::make_unique<CheckedSaveFile>(fileName);
+    device_ = std::make_unique<TrpRecordingDevice>(file_.get());
+    device_->open(QIODevice::WriteOnly);
+    writer_ = std::make_unique<QPdfWriter>(device_.get());
+    writer_->setResolution(dpi);
+    writer_->setTitle(title.isEmpty() ? QString::fromLatin1(kDefaultJobTitle) : title);
+    writer_->setCreator(QStringLiteral("DaxConfig"));
+    greys_ = std::make_unique<TrpPdfGreyPhotographs>(*device_);
+    SetGreyPhotographsOf(writer_.get(), greys_.get());
+}
+
+TrpPdfFileJob::~TrpPdfFileJob()
+{
+    if (writer_ != nullptr)
+        Finish(false);
+}
+
+void TrpPdfFileJob::KeepPageInUnit(const QByteArray& written)
+{
+    const QByteArray page = PageObjectInUnit(written, sheetUnits_.back());
+    if (!page.isEmpty())
+        pagesInUnits_.emplace_back(page.left(page.indexOf(' ')), page);
+    else
+        unitsLost_ = true;
+}
+
+bool TrpPdfFileJob::BeginSheet(QPainter& painter, const QPageLayout& layout, int unit)
+{
+    if (writer_ == nullptr)
+        return false;
+    writer_->setPageLayout(layout);
+    if (sheetUnits_.empty()) {
+        // The engine writes the document's catalog as it begins: kept, to be given the
+        // version of pages in a unit of their own.
+        device_->Record();
+        const bool begun = painter.begin(writer_.get());
+        head_ = device_->Recorded();
+        device_->StopRecording();
+        if (!begun)
+            return false;
+        painter_ = &painter;
+    } else {
+        // The engine writes the sheet before this one now; in a unit of its own, its page
+        // object is kept to be given the unit once the file is written.
+        const bool inUnit = sheetUnits_.back() != 1;
+        if (inUnit)
+            device_->Record();
+        writer_->newPage();
+        if (inUnit) {
+            KeepPageInUnit(device_->Recorded());
+            device_->StopRecording();
+        }
+    }
+    sheetUnits_.push_back(unit);
+    return true;
+}
+
+void TrpPdfFileJob::Finish(bool keep)
+{
+    // The writer writes the file's fonts, text maps and trailer when it ends: held, to be
+    // written with its offsets where the file has them.
+    if (device_ != nullptr)
+        device_->Hold();
+    if (painter_ != nullptr && painter_->isActive() && painter_->device() == writer_.get())
+        painter_->end();
+    painter_ = nullptr;
+    if (writer_ != nullptr)
+        SetGreyPhotographsOf(writer_.get(), nullptr);
+    writer_.reset();
+    greys_.reset();
+    std::unique_ptr<CheckedSaveFile> file = std::move(file_);
+    const std::unique_ptr<TrpRecordingDevice> device = std::move(device_); // into file: goes first
+    // A job without a sheet writes no file: an earlier one stays (the file not committed goes
+    // with its writer). The PDF writer does not look at what its writes answer: a refused one
+    // is raised here.
+    if (file == nullptr || !keep || sheetUnits_.empty())
+        return;
+    // Letters past the basic plane read as themselves, and sheets past what readers take keep
+    // their printed size in a unit of their own (a refused write is raised by the commit).
+    if (device != nullptr) {
+        // A refused write is the reason the file is not written, whatever the engine's tail
+        // holds after it (the engine may have written no more).
+        if (file->Refused())
+            file->RaiseRefusal();
+        QByteArray tail = device->Held();
+        if (device->Moved())
+            tail = WithOffsetsMoved(tail, [&device](qint64 offset) { return device->InFile(offset); });
+        if (tail.isEmpty())
+            throw platform::Exception(
+                FormatResource(GetResourcesInstance().Get(u"prPdfGreyPhotographs"), {Variant(fileName_)}).toStdString());
+        device->PutHeld(tail, {});
+        PdfObjects objects = TextMapsObjects(tail, PrintedPrivateReadings());
+        // The last sheet's page is in the tail.
+        if (sheetUnits_.back() != 1)
+            KeepPageInUnit(tail);
+        PdfObjects pages = std::move(pagesInUnits_);
+        if (!pages.empty()) {
+            const QByteArray catalog = CatalogOfVersion(head_, tail, "1.6");
+            if (catalog.isEmpty())
+                unitsLost_ = true;
+            else
+                pages.emplace_back(catalog.left(catalog.indexOf(' ')), catalog);
+        }
+        // A sheet the engine wrote otherwise than it is read here would be a page of the wrong
+        // size: the job fails rather than leave such a file.
+        if (unitsLost_)
+            throw platform::Exception(
+                FormatResource(GetResourcesInstance().Get(u"prPdfPageUnit"), {Variant(fileName_)}).toStdString());
+        objects.insert(objects.end(), pages.begin(), pages.end());
+        const QByteArray update = PdfUpdate(tail, device->Written() - tail.size(), objects);
+        if (!update.isEmpty())
+            file->write(update);
+    }
+    file->Commit();
+}
+
 TrpPdfFilePrinter::TrpPdfFilePrinter() : TrpCustomPrinter(PdfFilePrinterName(), QString()) {}
 
 TrpPdfFilePrinter::~TrpPdfFilePrinter()
@@ -221,35 +339,14 @@ QPageLayout TrpPdfFilePrinter::CurrentLayout() const
     return QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
 }
 
-void TrpPdfFilePrinter::KeepPageInUnit(const QByteArray& written)
-{
-    const QByteArray page = PageObjectInUnit(written, sheetUnits_.back());
-    if (!page.isEmpty())
-        pagesInUnits_.emplace_back(page.left(page.indexOf(' ')), page);
-    else
-        unitsLost_ = true;
-}
-
 void TrpPdfFilePrinter::BeginDoc()
 {
     if (printing_)
         Finish(false);
     if (FileName.isEmpty())
         throw platform::Exception(GetResourcesInstance().Get(u"prNoPdfFileName").toStdString());
-    file_ = std::make_unique<CheckedSaveFile>(FileName);
-    device_ = std::make_unique<TrpRecordingDevice>(file_.get());
-    device_->open(QIODevice::WriteOnly);
-    writer_ = std::make_unique<QPdfWriter>(device_.get());
-    writer_->setResolution(kPdfPrinterDpi);
-    writer_->setTitle(Title.isEmpty() ? QString::fromLatin1(kDefaultJobTitle) : Title);
-    writer_->setCreator(QStringLiteral("DaxConfig"));
-    greys_ = std::make_unique<TrpPdfGreyPhotographs>(*device_);
-    SetGreyPhotographsOf(writer_.get(), greys_.get());
+    job_ = std::make_unique<TrpPdfFileJob>(FileName, Title, kPdfPrinterDpi);
     sheetsWritten_ = 0;
-    sheetUnits_.clear();
-    pagesInUnits_.clear();
-    head_.clear();
-    unitsLost_ = false;
     printing_ = true;
 }
 
@@ -260,30 +357,10 @@ void TrpPdfFilePrinter::BeginPage()
     if (pageOpen_)
         EndPage();
     TrpPrinterCanvas& file = *ownCanvas_;
-    writer_->setPageLayout(CurrentLayout());
-    if (sheetsWritten_ == 0) {
-        // The engine writes the document's catalog as it begins: kept, to be given the
-        // version of pages in a unit of their own.
-        device_->Record();
-        file.begin(writer_.get());
-        head_ = device_->Recorded();
-        device_->StopRecording();
-    } else {
-        // The engine writes the sheet before this one now; in a unit of its own, its page
-        // object is kept to be given the unit once the file is written.
-        const bool inUnit = sheetUnits_.back() != 1;
-        if (inUnit)
-            device_->Record();
-        writer_->newPage();
-        if (inUnit) {
-            KeepPageInUnit(device_->Recorded());
-            device_->StopRecording();
-        }
-    }
-    sheetUnits_.push_back(unit_);
+    job_->BeginSheet(file, CurrentLayout(), unit_);
     file.resetTransform();
     file.setClipping(false);
-    ++sheetsWritten_;
+    sheetsWritten_ = job_->Sheets();
     pageOpen_ = true;
 }
 
@@ -322,59 +399,8 @@ void TrpPdfFilePrinter::Abort()
 void TrpPdfFilePrinter::Finish(bool keep)
 {
     pageOpen_ = false;
-    // The writer writes the file's fonts, text maps and trailer when it ends: held, to be
-    // written with its offsets where the file has them.
-    if (device_ != nullptr)
-        device_->Hold();
-    if (ownCanvas_->isActive())
-        ownCanvas_->end();
-    if (writer_ != nullptr)
-        SetGreyPhotographsOf(writer_.get(), nullptr);
-    writer_.reset();
-    greys_.reset();
-    std::unique_ptr<CheckedSaveFile> file = std::move(file_);
-    const std::unique_ptr<TrpRecordingDevice> device = std::move(device_); // into file: goes first
     printing_ = false;
-    // A job without a sheet writes no file: an earlier one stays (the file not committed goes
-    // with its writer). The PDF writer does not look at what its writes answer: a refused one
-    // is raised here.
-    if (file == nullptr || !keep || sheetsWritten_ == 0)
-        return;
-    // Letters past the basic plane read as themselves, and sheets past what readers take keep
-    // their printed size in a unit of their own (a refused write is raised by the commit).
-    if (device != nullptr) {
-        // A refused write is the reason the file is not written, whatever the engine's tail
-        // holds after it (the engine may have written no more).
-        if (file->Refused())
-            file->RaiseRefusal();
-        QByteArray tail = device->Held();
-        if (device->Moved())
-            tail = WithOffsetsMoved(tail, [&device](qint64 offset) { return device->InFile(offset); });
-        if (tail.isEmpty())
-            throw platform::Exception(
-                FormatResource(GetResourcesInstance().Get(u"prPdfGreyPhotographs"), {Variant(FileName)}).toStdString());
-        device->PutHeld(tail, {});
-        PdfObjects objects = TextMapsObjects(tail, PrintedPrivateReadings());
-        // The last sheet's page is in the tail.
-        if (!sheetUnits_.empty() && sheetUnits_.back() != 1)
-            KeepPageInUnit(tail);
-        PdfObjects pages = std::move(pagesInUnits_);
-        if (!pages.empty()) {
-            const QByteArray catalog = CatalogOfVersion(head_, tail, "1.6");
-            if (catalog.isEmpty())
-                unitsLost_ = true;
-            else
-                pages.emplace_back(catalog.left(catalog.indexOf(' ')), catalog);
-        }
-        // A sheet the engine wrote otherwise than it is read here would be a page of the wrong
-        // size: the job fails rather than leave such a file.
-        if (unitsLost_)
-            throw platform::Exception(
-                FormatResource(GetResourcesInstance().Get(u"prPdfPageUnit"), {Variant(FileName)}).toStdString());
-        objects.insert(objects.end(), pages.begin(), pages.end());
-        const QByteArray update = PdfUpdate(tail, device->Written() - tail.size(), objects);
-        if (!update.isEmpty())
-            file->write(update);
-    }
-    file->Commit();
+    const std::unique_ptr<TrpPdfFileJob> job = std::move(job_);
+    if (job != nullptr)
+        job->Finish(keep);
 }

@@ -13,6 +13,7 @@
 #include "UiScope.h"
 #include "UnderLocale.h"
 #include "NoiseImages.h"
+#include "OwnQueue.h"
 
 #include "report/engine/EngineServices.h"
 #include "report/engine/rpPrinter.h"
@@ -463,8 +464,9 @@ class PicturesOnEveryRoad : public testsupport::UnderLocale {};
 // photographs, a greyscale one (8 or 16 bits a channel, or grey levels in a palette) as its
 // brightness alone, a one-channel JPEG, in the PDF export (also optimized for print, where a
 // picture is drawn at three dots a pixel and a soft one was taken for a drawing), printed by
-// `rptool print --pdf` and through the preview's print dialog into "Файл PDF" alike (paper
-// wrote its three channels, up to three times the bytes), a transparent one with its soft mask
+// `rptool print --pdf`, through the preview's print dialog into "Файл PDF" and into a queue's
+// "Печать в файл" alike (paper wrote its three channels, up to three times the bytes), a
+// transparent one with its soft mask
 // beside it; a chart keeps every pixel on paper. pdfimages lists each image, qpdf finds each file whole, and the grey
 // pictures read back as the pixels given (the export's as they show on white).
 TEST_P(PicturesOnEveryRoad, GreyscalePhotographsAreOneChannelJpegsOnPaperAsInTheExport)
@@ -503,8 +505,24 @@ TEST_P(PicturesOnEveryRoad, GreyscalePhotographsAreOneChannelJpegsOnPaperAsInThe
         shown.form.Button(QStringLiteral("PrintB"))->trigger();
         EXPECT_TRUE(user.ui.Messages.isEmpty()) << user.ui.Messages.join(u'\n').toStdString();
     }
+    {
+        // The same button, a queue of the test's own scheduler chosen and "Печать в файл" ticked.
+        EngineUi::init();
+        const apptest::OwnQueue queue(QStringLiteral("Capture"));
+        ASSERT_TRUE(queue.Ready()) << queue.Log();
+        UiScope user({QStringLiteral("ok ") + folder.filePath(QStringLiteral("queue file"))});
+        ShownFile shown(folder.filePath(QStringLiteral("p.zp3")));
+        user.ui.OnModal = [&queue](QObject& window, const QString&) {
+            const int answer = ChoosePrinter(window, queue.Name());
+            window.findChild<QCheckBox*>(QStringLiteral("FileCB"))->setChecked(true);
+            return answer;
+        };
+        shown.form.Button(QStringLiteral("PrintB"))->trigger();
+        EXPECT_TRUE(user.ui.Messages.isEmpty()) << user.ui.Messages.join(u'\n').toStdString();
+        ResetPrintersInstance();
+    }
     std::map<std::string, std::map<int, ListedImage>> listed;
-    for (const char* road : {"export", "for print", "print", "dialog"}) {
+    for (const char* road : {"export", "for print", "print", "dialog", "queue file"}) {
         const std::string pdf = path(road) + ".pdf";
         std::string output;
         ASSERT_EQ(testsupport::RunCommand("qpdf --check '" + pdf + "' 2>&1", output), 0) << road << ": " << output;
@@ -522,7 +540,7 @@ TEST_P(PicturesOnEveryRoad, GreyscalePhotographsAreOneChannelJpegsOnPaperAsInThe
         EXPECT_EQ(exported.kind, picture.exported);
         // Drawn at three dots a pixel, judged as the picture it is.
         EXPECT_EQ(listed["for print"][page].kind, picture.exported) << "for print";
-        for (const char* road : {"print", "dialog"}) {
+        for (const char* road : {"print", "dialog", "queue file"}) {
             const ListedImage& printed = listed[road][page];
             EXPECT_EQ(printed.kind, picture.printed) << road;
             if (!picture.grey)

@@ -37,6 +37,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <locale>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -688,6 +690,127 @@ TEST_P(PictureNeighbours, WhatLiesUnderAStampPrintsAsTheScreenShowsIt)
         }
         if (keep)
             comparison.Marks().save(QString::fromStdString(folder.Path(QString::fromLatin1(road) + "-marks.png")));
+    }
+    if (keep)
+        folder.Keep();
+}
+
+namespace pictureneighbours {
+
+// A stamp whose reach is cut where the bands it is found on meet: blue squares ANDed in a
+// staircase down a transparent view, one square a row of cells, each row's a column or none
+// right of the row above's, over a yellow shape and lines of text. Every band (about 90 report
+// pixels high on paper's 600 per inch, 390 at the export's 288) holds a stretch of the staircase beside
+// the stretch above rather than under it, so each stretch is a part of its own, and the square
+// of the row a band edge crosses is drawn by two parts, each up to and over that edge.
+constexpr int kStepCell = 20;                 // a square's side, report pixels
+constexpr int kStepColumns = 15;
+constexpr int kStepRows = 20;
+const QRectF kSteps(10, 20, kStepColumns * kStepCell, kStepRows * kStepCell); // band pixels
+
+// The column of the square in row `y` of cells.
+int StepColumn(int y)
+{
+    return y * (kStepColumns - 1) / (kStepRows - 1);
+}
+
+QByteArray StepsPage()
+{
+    using namespace metafiletest;
+    const QByteArray dib = Dib(kStepColumns, kStepRows, 24,
+                               [](int x, int y) -> uint32_t { return x == StepColumn(y) ? 0x0000FF : 0xFFFFFF; });
+    EmfBuilder emf(int(kSteps.width()), int(kSteps.height()));
+    emf.Raw(EmfStretchDib(QRect(QPoint(0, 0), kSteps.size().toSize()), kStepColumns, kStepRows, dib, kSrcAnd));
+    const QByteArray stamp = emf.Bytes();
+    enginetest::PreparedReport prepared = exportfixtures::OneBandPages(
+        1,
+        [&](TrpBand& band) {
+            band.SetHeight(kSteps.bottom() + 20);
+            auto* shape = new TrpShapeView(&band);
+            shape->SetName(QStringLiteral("StepsShape"));
+            shape->SetBounds(kSteps.x(), kSteps.y(), kSteps.width() / 2, kSteps.height());
+            shape->Color = RGBColor(0xFF, 0xFF, 0x00);
+            for (int line = 0; line < 8; ++line)
+                enginetest::AddMemo(&band, QStringLiteral("StepsText%1").arg(line + 1), kSteps.x(), kSteps.y() + 15 + line * 50,
+                                    kSteps.width(), 18, QStringLiteral("Под ступенями штампа %1").arg(line + 1));
+            Picture(band, QStringLiteral("Steps"), kSteps, QStringLiteral("EMF"), stamp)->SetTransparent(true);
+        },
+        {},
+        // The page no larger than the stamp needs: drawn whole at 600 per inch.
+        [](TrpReportPage& page) {
+            page.SetPaperWidth(105);
+            page.SetPaperHeight(148);
+        });
+    return enginetest::SaveStore(prepared.Store());
+}
+
+// The pixels of a drawing of the page at `dpi`, inside the squares (`inset` of its pixels in
+// from their edges), whose red is past what the stamp leaves there: it ANDs blue, blue on white,
+// black on yellow and on text, and where its parts leave a seam the page's white or yellow shows.
+int SeamPixels(const QImage& drawing, double dpi, int inset)
+{
+    int seams = 0;
+    for (int row = 0; row < kStepRows; ++row) {
+        const QRectF square(kSteps.left() + StepColumn(row) * kStepCell, kSteps.top() + row * kStepCell, kStepCell, kStepCell);
+        const QRect inside = OnDrawing(square, dpi).adjusted(inset, inset, -inset, -inset) & drawing.rect();
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                seams += qRed(drawing.pixel(x, y)) > 40 ? 1 : 0;
+    }
+    return seams;
+}
+
+} // namespace pictureneighbours
+
+// Where a stamp's reach is cut between the bands it is found on, its parts meet without a seam
+// at every resolution its file is read or printed at: the export's and paper's files read back
+// by poppler at 96, 150, 192, 300 and 600 per inch, and at 137, at which the band edges of
+// both roads fall within a pixel, show each square of a staircase stamp (every band edge crosses
+// one) whole, as the screen's drawing at that resolution (zp3-render) does.
+TEST_P(PictureNeighbours, AStampCutWhereItsBandsMeetShowsNoSeamAtAnyResolution)
+{
+    metafilepages::CaseFolder folder;
+    folder.Write(QStringLiteral("steps.zp3"), pictureneighbours::StepsPage());
+    const auto rptool = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), QFileInfo(QStringLiteral(DAX_RPTOOL)).absoluteFilePath().toStdString());
+        const auto run = testsupport::RunProgram(WithLocale(GetParam(), arguments));
+        EXPECT_EQ(run.status, 0) << arguments[1] << ": " << run.err;
+    };
+    rptool({"export", folder.Path("steps.zp3"), "--format", "pdf", "--out", folder.Path("export.pdf")});
+    rptool({"print", folder.Path("steps.zp3"), "--pdf", folder.Path("paper.pdf")});
+    // Where a reader rounds a square's edges, in its pixels; a road's bitmap it scales up is
+    // smoothed over one of that bitmap's pixels besides.
+    constexpr int kInset = 2;
+    const std::map<std::string, double> bitmapDpi = {{"export", 288}, {"paper", 600}};
+    const std::vector<double> resolutions = {96, 150, 192, 300, 600, 137};
+    bool keep = false;
+    for (const double dpi : resolutions) {
+        const std::string at = std::to_string(int(dpi));
+        SCOPED_TRACE(at + " per inch");
+        std::ostringstream scale;
+        scale.imbue(std::locale::classic());
+        scale.precision(9);
+        scale << dpi / 96;
+        rptool({"zp3-render", folder.Path("steps.zp3"), "--page", "1", "--scale", scale.str(), "--out",
+                folder.Path(QString::fromStdString("screen-" + at + ".png"))});
+        const QImage screen = metafilepages::ReadPicture(folder.Path(QString::fromStdString("screen-" + at + ".png")));
+        ASSERT_FALSE(screen.isNull());
+        ASSERT_EQ(pictureneighbours::SeamPixels(screen, dpi, kInset), 0) << "the screen's squares";
+        for (const char* road : {"export", "paper"}) {
+            const std::string drawn = std::string(road) + "-" + at;
+            std::string output;
+            ASSERT_EQ(testsupport::RunCommand("pdftocairo -r " + at + " -png -singlefile '" + folder.Path(QString::fromLatin1(road) + ".pdf") +
+                                                  "' '" + folder.Path(QString::fromStdString(drawn)) + "'",
+                                              output),
+                      0)
+                << output;
+            const QImage drawing = metafilepages::ReadPicture(folder.Path(QString::fromStdString(drawn + ".png")));
+            ASSERT_FALSE(drawing.isNull()) << road;
+            const int inset = kInset + int(std::ceil(dpi / bitmapDpi.at(road)));
+            const int seams = pictureneighbours::SeamPixels(drawing, dpi, inset);
+            EXPECT_EQ(seams, 0) << road << ": pixels of the page showing through the stamp's squares";
+            keep = keep || seams != 0;
+        }
     }
     if (keep)
         folder.Keep();

@@ -2,7 +2,8 @@
 // report pixels) the size of a cell, of half a page and of a whole page, and ones of half and a
 // whole page with a grey square in the far corner too, and of a whole page with one at the far
 // end of the blue square's row, over a line of text of the page's own and a yellow
-// shape, exported (rptool export) and printed (rptool print --pdf). pdfimages lists every image
+// shape, exported (rptool export, and the preview window's "Экспорт" as a user exports) and
+// printed (rptool print --pdf). pdfimages lists every image
 // each road writes: none larger than a square at the road's resolution with a little room around
 // it (never a picture of the page under a soft mask, nor of the page between two squares far
 // apart; the export draws an opaque view whole, its background being its own), one image object
@@ -14,17 +15,26 @@
 #include "MetafileBytes.h"
 #include "MetafilePages.h"
 #include "Subprocess.h"
+#include "UiScope.h"
 #include "UnderLocale.h"
+
+#include "report/desktop/ReportDesktop.h"
+#include "report/engine/ui/rpPreviewForm.h"
+#include "report/export/rpDeviceFrameExports.h"
 
 #include "report/model/rpClass_bands.h"
 #include "report/model/rpClass_memo.h"
 #include "report/model/rpClass_pages.h"
 #include "report/model/rpClass_views.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QFileInfo>
+#include <QMenu>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -170,6 +180,32 @@ std::vector<Listed> ListImages(const std::string& pdf)
     return images;
 }
 
+// The prepared report `zp3` opened in the preview window and exported through its "Экспорт"
+// menu into `pdf`, as the program's user does: the PDF item, its options window answered OK,
+// the file named in the save dialog.
+void ExportFromThePreview(const QString& zp3, const QString& pdf)
+{
+    ReportDesktop::start();
+    const TrpDeviceFrameExports exports;
+    UiScope user({QStringLiteral("mrOk"), QStringLiteral("ok ") + pdf});
+    TrpReport report;
+    report.EngineOptions().NewSilentMode = simSilent;
+    report.PreviewPages()->LoadFromFile(zp3, true);
+    TrpPreviewForm form;
+    report.SetPreview(form.PreviewControl());
+    form.Initialize(false);
+    form.show();
+    QApplication::processEvents();
+    QAction* item = nullptr;
+    for (QAction* offered : form.findChild<QMenu*>(QStringLiteral("ExportPopup"))->actions())
+        if (offered->text().contains(QLatin1String("PDF")))
+            item = offered;
+    ASSERT_NE(item, nullptr) << "no PDF item in the export menu";
+    item->trigger();
+    EXPECT_TRUE(user.ui.Messages.isEmpty()) << user.ui.Messages.join(u'\n').toStdString();
+    EXPECT_EQ(user.ui.AnswersLeft(), 0);
+}
+
 class StampCost : public testsupport::UnderLocale {};
 
 } // namespace stampcost
@@ -183,19 +219,26 @@ TEST_P(StampCost, AStampCostsWhatItPaintsOnEveryRoad)
     const std::string rptool = QFileInfo(QStringLiteral(DAX_RPTOOL)).absoluteFilePath().toStdString();
     struct Road {
         const char* name;
-        std::vector<std::string> arguments;
-        double dpi; // of the bitmaps it draws a stamp on
+        std::vector<std::string> arguments; // of rptool; none: written in this process
+        double dpi;                         // of the bitmaps it draws a stamp on
+        bool exported;                      // the export's writer
     };
     const std::vector<Road> roads = {
-        {"export", {"export", folder.Path("s.zp3"), "--format", "pdf", "--out", folder.Path("export.pdf")}, 288},
-        {"paper", {"print", folder.Path("s.zp3"), "--pdf", folder.Path("paper.pdf")}, 600},
+        {"export", {"export", folder.Path("s.zp3"), "--format", "pdf", "--out", folder.Path("export.pdf")}, 288, true},
+        {"preview export", {}, 288, true},
+        {"paper", {"print", folder.Path("s.zp3"), "--pdf", folder.Path("paper.pdf")}, 600, false},
     };
     for (const Road& road : roads) {
-        std::vector<std::string> arguments = road.arguments;
-        arguments.insert(arguments.begin(), rptool);
-        const auto run = testsupport::RunProgram(WithLocale(GetParam(), arguments));
-        ASSERT_EQ(run.status, 0) << road.name << ": " << run.err;
         const std::string pdf = folder.Path(QString::fromLatin1(road.name) + ".pdf");
+        if (road.arguments.empty()) {
+            stampcost::ExportFromThePreview(folder.Folder() + QStringLiteral("/s.zp3"), QString::fromStdString(pdf));
+            ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(pdf))) << road.name << ": no file written";
+        } else {
+            std::vector<std::string> arguments = road.arguments;
+            arguments.insert(arguments.begin(), rptool);
+            const auto run = testsupport::RunProgram(WithLocale(GetParam(), arguments));
+            ASSERT_EQ(run.status, 0) << road.name << ": " << run.err;
+        }
         // A square at the road's resolution, with room for the edges around it.
         const int most = int(2 * stampcost::kCell * road.dpi / 96);
         std::map<size_t, int> images;
@@ -207,7 +250,7 @@ TEST_P(StampCost, AStampCostsWhatItPaintsOnEveryRoad)
             objects[k].insert(image.object);
             EXPECT_NE(image.type, "smask") << name << " on the " << road.name << ": a soft mask, page " << image.page;
             // The export draws an opaque view whole, its background and all, once for every page.
-            if (std::string(road.name) == "export" && stampcost::Stamps()[k].opaque)
+            if (road.exported && stampcost::Stamps()[k].opaque)
                 continue;
             EXPECT_LE(image.width, most) << name << " on the " << road.name << ": an image " << image.width << " x "
                                          << image.height << " on page " << image.page;

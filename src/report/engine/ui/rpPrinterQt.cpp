@@ -267,6 +267,8 @@ TrpPrinter::TrpPrinter(const QPrinterInfo& info) : TrpCustomPrinter(info.printer
 
 TrpPrinter::~TrpPrinter()
 {
+    // A file printed to ends the canvas on its writer and goes.
+    file_.reset();
     if (canvas_->isActive())
         canvas_->end();
 }
@@ -454,11 +456,10 @@ void TrpPrinter::BeginDoc()
         printer_->setOutputFileName(spool->fileName());
         spool_ = std::move(spool);
     } else {
-        // Printed into a file: Qt's printer writes the temporary file beside it by name, and
-        // the file takes an earlier one's place only once it is found whole.
-        file_ = std::make_unique<CheckedSaveFile>(FileName);
-        printer_->setOutputFormat(QPrinter::PdfFormat);
-        printer_->setOutputFileName(file_->TemporaryPath());
+        // Printed into a file: a PDF written as the PDF-file printer writes its own (Qt's
+        // printer would write it by name, every photograph in three channels), at the queue's
+        // resolution, on the paper each sheet asks for.
+        file_ = std::make_unique<TrpPdfFileJob>(FileName, Title, dpi_.x());
     }
     printing_ = true;
     pageStarted_ = false;
@@ -469,7 +470,14 @@ void TrpPrinter::BeginPage()
     if (!printing_)
         return;
     ApplyLayout(pending_);
-    if (!pageStarted_) {
+    if (file_ != nullptr) {
+        // The paper's corner is the page's (no margins of the file's own), as on the queue.
+        if (!file_->BeginSheet(*canvas_, pending_, 1)) {
+            printing_ = false;
+            throw platform::Exception(GetResourcesInstance().Get(u"prNotValid").toStdString());
+        }
+        pageStarted_ = true;
+    } else if (!pageStarted_) {
         if (!canvas_->begin(printer_.get())) {
             printing_ = false;
             throw platform::Exception(GetResourcesInstance().Get(u"prNotValid").toStdString());
@@ -526,12 +534,13 @@ void TrpPrinter::EndRun()
 
 void TrpPrinter::Finish(bool handOn)
 {
-    if (canvas_->isActive())
+    // A file printed to and not handed on goes with its writer: an earlier one stays. (The
+    // canvas on it ends with the job's file, which keeps what the writer writes as it ends.)
+    const std::unique_ptr<TrpPdfFileJob> file = std::move(file_);
+    if (file == nullptr && canvas_->isActive())
         canvas_->end();
     std::vector<Run> runs = std::move(runs_);
     runs_.clear();
-    // A file printed to and not handed on goes with its writer: an earlier one stays.
-    const std::unique_ptr<CheckedSaveFile> file = std::move(file_);
     const bool drawn = handOn && printing_ && pageStarted_ && (spool_ != nullptr || file != nullptr);
     // What the job asked for, before the printer's defaults come back.
     runs.push_back(TakeRun());
@@ -547,15 +556,12 @@ void TrpPrinter::Finish(bool handOn)
         printer_->setOutputFileName(QString());
         printer_->setOutputFormat(QPrinter::NativeFormat);
     }
-    if (!drawn)
-        return;
-    if (file == nullptr) {
-        SubmitRuns(runs);
+    if (file != nullptr) {
+        file->Finish(drawn);
         return;
     }
-    // Qt's printer does not tell a write the system refused: the document is whole only when
-    // its cross-reference table, at its end, finds every object where it says.
-    file->CommitWrittenByName(PdfFileIsWhole);
+    if (drawn)
+        SubmitRuns(runs);
 }
 
 void TrpPrinter::SubmitRuns(const std::vector<Run>& runs) const

@@ -9,7 +9,8 @@
 //
 // A job is drawn into a spool file of its own and handed on only when it ends: to the queue,
 // whose refusal (a queue removed since the list was read, one not accepting jobs) is raised, or,
-// printed into a file, into a temporary file beside it that takes its place once found whole. A stopped job hands nothing on. (Qt's own spooling sends whatever was
+// printed into a file, as the PDF-file printer writes its file (TrpPdfFileJob), at the queue's
+// resolution and with its margins. A stopped job hands nothing on. (Qt's own spooling sends whatever was
 // drawn, also after QPrinter::abort, and drops the queue's answer.)
 //
 // A raw job is kept the same way and handed on at EndRAWDoc as one document of CUPS's raw
@@ -26,8 +27,8 @@
 #include <memory>
 #include <vector>
 
-class CheckedSaveFile;
 class QTemporaryFile;
+class TrpPdfFileJob;
 
 class TrpPrinter : public TrpCustomPrinter {
 public:
@@ -93,7 +94,7 @@ private:
     QPrinterInfo info_;
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QTemporaryFile> spool_; // the job in progress, for the queue
-    std::unique_ptr<CheckedSaveFile> file_; // the job in progress, for the file printed to
+    std::unique_ptr<TrpPdfFileJob> file_;   // the job in progress, for the file printed to
     QPageLayout pending_;       // paper of the next sheet
     bool pageStarted_ = false;  // the canvas is open on the device
     std::unique_ptr<QTemporaryFile> rawSpool_; // the raw job in progress
