@@ -32,25 +32,6 @@ constexpr int kPdfPrinterDpi = 600;
         FormatResource(GetResourcesInstance().Get(u"prRawNotTaken"), {Variant(printer)}).toStdString());
 }
 
-// The number at the start of `text` (after blanks), or -1.
-int64_t NumberAt(std::string_view text, size_t& at)
-{
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\r' || text[at] == '\n'))
-        ++at;
-    const size_t from = at;
-    int64_t value = 0;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - from < 15)
-        value = value * 10 + (text[at++] - '0');
-    return at == from ? -1 : value;
-}
-
-std::string ReadFileAt(int fd, uint64_t offset, size_t count)
-{
-    std::string bytes(count, '\0');
-    bytes.resize(platform::ReadAt(fd, offset, std::span(reinterpret_cast<uint8_t*>(bytes.data()), count)));
-    return bytes;
-}
-
 // The quality Qt's engine writes a colour photograph's JPEG at: a grey one looks as good.
 constexpr int kPhotographQuality = 94;
 
@@ -116,54 +97,6 @@ private:
     TrpRecordingDevice& device_;
     QImage image_;
 };
-
-bool PdfFileIsWhole(int fd, uint64_t size)
-{
-    constexpr size_t kTail = 1024;
-    constexpr size_t kEntryBytes = 20; // every entry of a cross-reference table
-    const uint64_t tailAt = size > kTail ? size - kTail : 0;
-    const std::string tail = ReadFileAt(fd, tailAt, static_cast<size_t>(size - tailAt));
-    // The engine's last line, its line end included: a file short of its last byte is cut.
-    if (!tail.ends_with("%%EOF\n"))
-        return false;
-    const size_t startxref = tail.rfind("startxref");
-    if (startxref == std::string::npos)
-        return false;
-    size_t at = startxref + 9;
-    const int64_t table = NumberAt(tail, at);
-    if (table < 0 || static_cast<uint64_t>(table) >= size)
-        return false;
-    const std::string head = ReadFileAt(fd, static_cast<uint64_t>(table), 64);
-    if (!head.starts_with("xref"))
-        return false;
-    at = 4;
-    const int64_t first = NumberAt(head, at);
-    const int64_t count = NumberAt(head, at);
-    while (at < head.size() && (head[at] == ' ' || head[at] == '\r' || head[at] == '\n'))
-        ++at;
-    if (first < 0 || count <= 0 || at >= head.size())
-        return false;
-    const uint64_t entriesAt = static_cast<uint64_t>(table) + at;
-    if (entriesAt + static_cast<uint64_t>(count) * kEntryBytes > size)
-        return false;
-    const std::string entries = ReadFileAt(fd, entriesAt, static_cast<size_t>(count) * kEntryBytes);
-    for (int64_t i = 0; i < count; ++i) {
-        const std::string_view entry = std::string_view(entries).substr(static_cast<size_t>(i) * kEntryBytes, kEntryBytes);
-        if (entry.size() < 18 || entry[17] != 'n')
-            continue;
-        size_t in = 0;
-        const int64_t offset = NumberAt(entry, in);
-        if (offset < 0 || offset >= table)
-            return false;
-        // "<number> <generation> obj" where the table says the object begins.
-        const std::string object = ReadFileAt(fd, static_cast<uint64_t>(offset), 32);
-        size_t o = 0;
-        if (NumberAt(object, o) != first + i || NumberAt(object, o) < 0 || o >= object.size() || object[o] != ' ' ||
-            std::string_view(object).substr(o + 1, 3) != "obj")
-            return false;
-    }
-    return true;
-}
 
 TrpPdfFileJob::TrpPdfFileJob(const QString& fileName, const QString& title, int dpi) : fileName_(fileName)
 {

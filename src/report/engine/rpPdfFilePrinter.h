@@ -26,12 +26,6 @@ class CheckedSaveFile;
 class TrpRecordingDevice;
 class TrpPdfGreyPhotographs;
 
-// Whether the PDF file open at `fd`, of `size` bytes, as Qt's PDF engine writes one, holds
-// all it says it does: it ends with its trailer and the engine's last line ("%%EOF" and its line
-// end), and its cross-reference table finds each of its objects where the table says. A write refused on the way (Qt's engine goes on after one)
-// leaves the file cut short, or the objects after a gap where the table does not look.
-bool PdfFileIsWhole(int fd, uint64_t size);
-
 // The PDF file of one job that Qt's engine writes, as a PDF written for paper is written: into
 // a temporary file beside it that takes its place only when the job ends well, a greyscale
 // photograph as its brightness alone, letters past the basic plane with their text and sheets
