@@ -2119,7 +2119,7 @@ TEST_F(ChoicesOnScreen, AScriptsFormInThePreviewsRunChangesNothingWithoutAChoice
         {"a box of kinds on a value its list lacks", 3, "csDropDown", "C.Text := 'три';", "Имя", "", "Имя|три|-1", endings},
         {"a box that chooses from its list", 3, "csDropDownList", "C.ItemIndex := 1;", "Имя", "", "Имя|два|1", endings},
         {"a form without a border, a name typed", 0, "csDropDown", "C.ItemIndex := 0;", "", "ivanov 7",
-         "ivanov 7|один|0", {Ending::Ok, Ending::Return}},
+         "ivanov 7|один|0", {Ending::Ok, Ending::Return, Ending::TabIntoList, Ending::WheelWithoutFocus}},
     };
     for (const Case& row : cases) {
         for (Ending ending : row.Endings) {
