@@ -1977,6 +1977,23 @@ TEST_F(DesignerOnScreen, AStandAloneDesignersConnectionWindowsChangeNothingWitho
 
 // --- the preview
 
+// A page "Page1" of the report whose report title holds one memo of that name and text.
+TrpReportPage* AddTitledPage(TrpReport& report, const QString& memoName, const QString& text)
+{
+    auto* page = new TrpReportPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    page->SetDefaults();
+    auto* band = new TrpReportTitle(page);
+    band->SetName(QStringLiteral("ReportTitle1"));
+    band->SetBounds(0, 20, 700, 40);
+    auto* memo = new TrpMemoView(band);
+    memo->SetName(memoName);
+    memo->SetBounds(0, 0, 600, 30);
+    memo->SetText(text);
+    return page;
+}
+
+
 // The preview's page settings and print dialog over a prepared report whose page has a paper
 // the printer offers, or one it lacks.
 // The preview's own Esc is a shortcut of its window: it closes the preview with no key event.
@@ -1992,16 +2009,7 @@ TEST_F(ChoicesOnScreen, PreviewDialogsChangeNothingWithoutAChoice)
                 TrpReport report;
                 report.PreviewOptions().Modal = true;
                 report.PreviewOptions().Maximized = false;
-                auto* page = new TrpReportPage(&report);
-                page->SetName(QStringLiteral("Page1"));
-                page->SetDefaults();
-                auto* band = new TrpReportTitle(page);
-                band->SetName(QStringLiteral("ReportTitle1"));
-                band->SetBounds(0, 20, 700, 40);
-                auto* memo = new TrpMemoView(band);
-                memo->SetName(QStringLiteral("Memo1"));
-                memo->SetBounds(0, 0, 300, 30);
-                memo->SetText(QStringLiteral("Показания"));
+                TrpReportPage* page = AddTitledPage(report, QStringLiteral("Memo1"), QStringLiteral("Показания"));
                 if (lacked)
                     page->SetSizeAndDimensions(70, 105, 148);
                 // Printing goes into a file of the test's own, with a sheet of the options.
@@ -2046,16 +2054,7 @@ TEST_F(ChoicesOnScreen, PreviewDialogsChangeNothingWithoutAChoice)
 // `border` style, its edit holding `name`, the box of `style` set by `value`.
 void AddAskingScript(TrpReport& report, int border, const char* name, const char* style, const char* value)
 {
-    auto* page = new TrpReportPage(&report);
-    page->SetName(QStringLiteral("Page1"));
-    page->SetDefaults();
-    auto* band = new TrpReportTitle(page);
-    band->SetName(QStringLiteral("ReportTitle1"));
-    band->SetBounds(0, 20, 700, 40);
-    auto* memo = new TrpMemoView(band);
-    memo->SetName(QStringLiteral("AnswerText"));
-    memo->SetBounds(0, 0, 600, 30);
-    memo->SetText(QStringLiteral("[Answer]"));
+    AddTitledPage(report, QStringLiteral("AnswerText"), QStringLiteral("[Answer]"));
     report.SetScriptText(
         {QStringLiteral("var Answer: String;"), QStringLiteral("function Ask: Boolean;"),
          QStringLiteral("var F: TForm; E: TEdit; C: TComboBox; B: TButton;"), QStringLiteral("begin"),
