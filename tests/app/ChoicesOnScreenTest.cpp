@@ -33,6 +33,8 @@
 #include "report/desktop/ReportDesktop.h"
 #include "report/engine/rpPrinter.h"
 #include "report/engine/ui/rpCtrls.h"
+#include "report/engine/ui/rpPreview.h"
+#include "report/engine/ui/rpPreviewForm.h"
 #include "report/model/rpClass_bands.h"
 #include "report/model/rpClass_datasets.h"
 #include "report/model/rpClass_memo.h"
@@ -60,6 +62,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabBar>
@@ -74,6 +77,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -111,6 +115,26 @@ public:
     std::string Failure() const { return input_.Failure(); }
     // The display gives the keyboard to `window`: the keys typed go there.
     bool Types(const QWidget& window) { return input_.FocusWindow() == window.winId(); }
+    // Which window the display and the program each give the keyboard to, and which stands on
+    // top at the middle of `window`: for the message of a window the person never came to work.
+    std::string Keyboard(const QWidget* window)
+    {
+        const QWidget* active = QApplication::activeWindow();
+        QString text = QStringLiteral("the display gives the keyboard to window 0x%1, the program's active window is %2")
+                           .arg(input_.FocusWindow(), 0, 16)
+                           .arg(active != nullptr ? active->objectName() : QStringLiteral("none"));
+        if (window != nullptr) {
+            const QPoint middle = window->mapToGlobal(window->rect().center());
+            const QWidget* top = QApplication::widgetAt(middle);
+            text += QStringLiteral("; %1 is window 0x%2 (%3, %4), at its middle stands %5")
+                        .arg(window->objectName())
+                        .arg(window->winId(), 0, 16)
+                        .arg(window->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"))
+                        .arg(window->isActiveWindow() ? QStringLiteral("active") : QStringLiteral("not active"))
+                        .arg(top != nullptr ? top->window()->objectName() : QStringLiteral("nothing of the program"));
+        }
+        return text.toStdString();
+    }
 
     // The pointer is moved over the widget until the program has it there: a window just shown
     // may yet be placed or raised by the window manager, and a click made before lands beside
@@ -228,6 +252,11 @@ QAbstractButton* OkButton(QWidget& dialog)
         if (button->isDefault() && button->isVisible())
             return button;
     }
+    // (A script's form has no default button; its OK is the button named so.)
+    for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+        if (button->objectName().startsWith(u"ok", Qt::CaseInsensitive) && button->isVisible())
+            return button;
+    }
     ADD_FAILURE() << dialog.objectName().toStdString() << " has no default button";
     return nullptr;
 }
@@ -333,32 +362,80 @@ void TickAndClearAgain(Person& person, QWidget& dialog, const char* list)
     EXPECT_EQ(row->checkState(), shown) << row->text().toStdString();
 }
 
-// Opens a window with `open` and works it with `work` once it is the active modal window: a
-// modal window runs its own event loop, the work runs inside it. True when the window came and
-// has closed.
-bool WorkModal(Person& person, const QString& name, const std::function<void()>& open,
-               const std::function<void(QWidget&)>& work)
+// One window of a road: worked with `work` once it is the active modal window of that name.
+// (`Ready`, when given, says when the window is ready to be worked: a preview once its run has
+// ended, which it does only when the event loop is back in the window's own.)
+struct ModalStep {
+    QString Name;
+    std::function<void(QWidget&)> Work;
+    std::function<bool(QWidget&)> Ready = nullptr;
+};
+
+// How long the person waits for a window to come and take the keyboard. Only a window that
+// never does meets it (it comes in a fraction of a second): it ends the wait with a failure
+// and closes the modal window then shown, so that its event loop returns and the test goes on.
+constexpr std::chrono::seconds kModalBound{30};
+
+// Opens windows with `open` and works each of `steps` in turn once it is the active modal
+// window and has the keyboard: a modal window runs its own event loop, the work runs inside it,
+// and the next window may come up inside that work or after it. True when every window came
+// and the last has closed.
+bool WorkModals(Person& person, const std::function<void()>& open, const std::vector<ModalStep>& steps)
 {
-    bool worked = false;
+    size_t worked = 0;
+    bool gaveUp = false;
+    QElapsedTimer waiting;
+    waiting.start();
     QTimer look;
     look.setInterval(10);
     QObject::connect(&look, &QTimer::timeout, [&] {
         QWidget* window = QApplication::activeModalWidget();
-        if (worked || window == nullptr || window->objectName() != name || !window->isActiveWindow() ||
-            !person.Types(*window))
+        if (worked < steps.size()) {
+            const ModalStep& step = steps[worked];
+            if (window != nullptr && window->objectName() == step.Name && window->isActiveWindow() &&
+                person.Types(*window) && (!step.Ready || step.Ready(*window))) {
+                ++worked;
+                step.Work(*window);
+                waiting.restart();
+                return;
+            }
+        } else if (window == nullptr) {
             return;
-        worked = true;
-        look.stop();
-        work(*window);
+        }
+        if (!waiting.hasExpired(std::chrono::milliseconds(kModalBound).count()))
+            return;
+        if (!gaveUp) {
+            if (worked < steps.size())
+                ADD_FAILURE() << steps[worked].Name.toStdString() << " did not come, take the keyboard and stand ready within "
+                              << kModalBound.count() << " s; the active modal window is "
+                              << (window != nullptr ? window->objectName().toStdString() : std::string("none")) << "; "
+                              << person.Keyboard(window);
+            else
+                ADD_FAILURE() << window->objectName().toStdString() << " stayed " << kModalBound.count()
+                              << " s after the last window was worked; " << person.Keyboard(window);
+            gaveUp = true;
+        }
+        if (window != nullptr)
+            window->close();
     });
     look.start();
     open();
+    const QString last = steps.back().Name;
     const bool closed = apptest::WaitFor([&] {
         QWidget* window = QApplication::activeModalWidget();
-        return worked && (window == nullptr || window->objectName() != name);
+        return worked == steps.size() && (window == nullptr || window->objectName() != last);
     });
-    EXPECT_TRUE(worked) << name.toStdString() << " was not shown";
-    return worked && closed;
+    EXPECT_TRUE(gaveUp || worked == steps.size())
+        << steps[std::min(worked, steps.size() - 1)].Name.toStdString() << " was not shown";
+    return !gaveUp && worked == steps.size() && closed;
+}
+
+// Opens a window with `open` and works it with `work` once it is the active modal window.
+// True when the window came and has closed.
+bool WorkModal(Person& person, const QString& name, const std::function<void()>& open,
+               const std::function<void(QWidget&)>& work)
+{
+    return WorkModals(person, open, {{name, work}});
 }
 
 // A picture of a few pixels, as PNG bytes.
@@ -1714,7 +1791,9 @@ TEST_F(DesignerOnScreen, TheDesignerSettingsChangeNothingWithoutAChoice)
 // report's own on a connection the list holds, the same in other letters, one it lacks, or none;
 // ended with nothing chosen (or with a box ticked or cleared and put back first): both settings
 // files (the shared one there or not) and the saved report are byte for byte what they were,
-// nothing to save, no undo step.
+// nothing to save, no undo step. The designer the preview opens on its page (its designer
+// button) stands alone as the designer that opened the preview does, and its windows hold the
+// same.
 TEST_F(DesignerOnScreen, AStandAloneDesignersConnectionWindowsChangeNothingWithoutAChoice)
 {
     QTemporaryDir shared;
@@ -1732,6 +1811,10 @@ TEST_F(DesignerOnScreen, AStandAloneDesignersConnectionWindowsChangeNothingWitho
     TrpDesigner component;
     component.Standalone = true;
     CloseDesigner();
+    // A title, so that the preview has a page to open its designer on.
+    auto* title = new TrpReportTitle(page);
+    title->SetName(QStringLiteral("ReportTitle1"));
+    title->SetBounds(0, 200, 700, 30);
     ShowDesigner();
     QAction* connections = form->findChild<QAction*>(QStringLiteral("ConnectionsMI"));
     ASSERT_NE(connections, nullptr);
@@ -1765,6 +1848,7 @@ TEST_F(DesignerOnScreen, AStandAloneDesignersConnectionWindowsChangeNothingWitho
         const char* Named; // the connection the report names
         std::vector<Ending> Endings;
         bool TickedAndCleared = false; // a box ticked or cleared and put back before the ending
+        bool FromPreview = false; // in the designer opened from the designer's preview, on a page of it
     };
     const std::vector<Ending> every(std::begin(kEndings), std::end(kEndings));
     const Case cases[] = {
@@ -1777,12 +1861,19 @@ TEST_F(DesignerOnScreen, AStandAloneDesignersConnectionWindowsChangeNothingWitho
         {"TrpReportDataForm", false, "Mine", {Ending::Ok, Ending::ClickOutside}},
         {"TrpReportDataForm", true, "Gone", {Ending::Ok, Ending::Return}, true},
         {"TrpReportDataForm", true, "mine", {Ending::ClickOutside}, true},
+        {"TrpConnEditorForm", true, "", {Ending::Ok, Ending::Escape, Ending::TabIntoList}, false, true},
+        {"TrpReportDataForm", true, "", {Ending::Ok, Ending::Return, Ending::WheelWithoutFocus}, false, true},
+        {"TrpReportDataForm", true, "", {Ending::ClickOutside}, true, true},
     };
+    // The preview offers its designer.
+    report.PreviewOptions().Buttons |= 1u << pbEdit;
+    report.PreviewOptions().AllowEdit = true;
     for (const Case& row : cases) {
         for (Ending ending : row.Endings) {
             SCOPED_TRACE(std::string(row.Window) + (row.Stored ? ", connections stored" : ", none stored") +
                          ", the report names \"" + row.Named + "\", " +
-                         (row.TickedAndCleared ? "a box ticked and cleared again, " : "") + EndingName(ending));
+                         (row.TickedAndCleared ? "a box ticked and cleared again, " : "") +
+                         (row.FromPreview ? "in the designer of the preview, " : "") + EndingName(ending));
             store(row.Stored);
             report.ReportOptions().SetConnectionName(QString::fromUtf8(row.Named));
             Select({page});
@@ -1792,44 +1883,90 @@ TEST_F(DesignerOnScreen, AStandAloneDesignersConnectionWindowsChangeNothingWitho
             const int undoSteps = form->UndoBuffer()->UndoCount();
             const QString name = QString::fromLatin1(row.Window);
             const bool editor = name == u"TrpConnEditorForm";
-            EXPECT_TRUE(WorkModal(
-                person, name,
-                [&] {
-                    if (editor) {
-                        ASSERT_TRUE(connections->isEnabled());
-                        connections->trigger();
-                    } else {
-                        form->Action(QStringLiteral("ReportDataCmd"))->trigger();
-                    }
-                },
-                [&](QWidget& window) {
-                    // The stored connections, shared first; the one the report names ticked.
-                    QStringList listed;
-                    QStringList ticked;
-                    if (editor) {
-                        auto* list = window.findChild<QTreeWidget*>(QStringLiteral("ConnLV"));
-                        ASSERT_NE(list, nullptr);
-                        for (int i = 0; i < list->topLevelItemCount(); ++i)
-                            listed << list->topLevelItem(i)->text(0);
-                    } else {
-                        auto* list = window.findChild<QListWidget*>(QStringLiteral("DatasetsLB"));
-                        ASSERT_NE(list, nullptr);
-                        for (int i = 0; i < list->count(); ++i) {
-                            listed << list->item(i)->text();
-                            if (list->item(i)->checkState() == Qt::Checked)
-                                ticked << list->item(i)->text();
+            // The window opened from `designer` and ended with nothing chosen.
+            const auto workWindow = [&](TrpDesignerForm& designer) {
+                QAction* shown = designer.findChild<QAction*>(QStringLiteral("ConnectionsMI"));
+                ASSERT_NE(shown, nullptr);
+                EXPECT_TRUE(shown->isVisible());
+                EXPECT_TRUE(WorkModal(
+                    person, name,
+                    [&] {
+                        if (editor) {
+                            ASSERT_TRUE(shown->isEnabled());
+                            shown->trigger();
+                        } else {
+                            designer.Action(QStringLiteral("ReportDataCmd"))->trigger();
                         }
-                        EXPECT_EQ(ticked.join(u',').toStdString(),
-                                  row.Stored && QString::fromUtf8(row.Named).compare(u"mine", Qt::CaseInsensitive) == 0
-                                      ? "Mine"
-                                      : "");
-                    }
-                    EXPECT_EQ(listed.join(u',').toStdString(), row.Stored ? "Shared,Mine,Other" : "");
-                    if (row.TickedAndCleared)
-                        TickAndClearAgain(person, window, "DatasetsLB");
-                    EndDialog(person, window, window.findChild<QWidget*>(editor ? QStringLiteral("ConnLV") : QStringLiteral("DatasetsLB")),
-                              Outside(), ending);
-                }));
+                    },
+                    [&](QWidget& window) {
+                        // The stored connections, shared first; the one the report names ticked.
+                        QStringList listed;
+                        QStringList ticked;
+                        if (editor) {
+                            auto* list = window.findChild<QTreeWidget*>(QStringLiteral("ConnLV"));
+                            ASSERT_NE(list, nullptr);
+                            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                                listed << list->topLevelItem(i)->text(0);
+                        } else {
+                            auto* list = window.findChild<QListWidget*>(QStringLiteral("DatasetsLB"));
+                            ASSERT_NE(list, nullptr);
+                            for (int i = 0; i < list->count(); ++i) {
+                                listed << list->item(i)->text();
+                                if (list->item(i)->checkState() == Qt::Checked)
+                                    ticked << list->item(i)->text();
+                            }
+                            EXPECT_EQ(ticked.join(u',').toStdString(),
+                                      row.Stored && QString::fromUtf8(row.Named).compare(u"mine", Qt::CaseInsensitive) == 0
+                                          ? "Mine"
+                                          : "");
+                        }
+                        EXPECT_EQ(listed.join(u',').toStdString(), row.Stored ? "Shared,Mine,Other" : "");
+                        if (row.TickedAndCleared)
+                            TickAndClearAgain(person, window, "DatasetsLB");
+                        EndDialog(person, window,
+                                  window.findChild<QWidget*>(editor ? QStringLiteral("ConnLV") : QStringLiteral("DatasetsLB")),
+                                  designer.statusBar(), ending);
+                    }));
+            };
+            if (!row.FromPreview) {
+                workWindow(*form);
+            } else {
+                // The preview's designer button opens a designer of its own on the page shown;
+                // closed unchanged, it asks nothing, and Esc closes the preview.
+                EXPECT_TRUE(WorkModals(person, [&] { form->Action(QStringLiteral("PreviewCmd"))->trigger(); },
+                                       {{QStringLiteral("TrpPreviewForm"),
+                                         [&](QWidget& preview) {
+                                             auto* bar = preview.findChild<QToolBar*>(QStringLiteral("ToolBar"));
+                                             ASSERT_NE(bar, nullptr);
+                                             QAction* design = preview.findChild<QAction*>(QStringLiteral("DesignerB"));
+                                             ASSERT_NE(design, nullptr);
+                                             auto* shown = dynamic_cast<TrpPreviewForm*>(&preview);
+                                             ASSERT_NE(shown, nullptr);
+                                             ASSERT_TRUE(design->isVisible() && design->isEnabled())
+                                                 << "shown " << design->isVisible() << ", enabled " << design->isEnabled()
+                                                 << ", pages " << shown->PreviewControl()->PageCount();
+                                             EXPECT_TRUE(WorkModal(person, QStringLiteral("rpDesignerForm"),
+                                                                   [&] { person.Click(bar->widgetForAction(design)); },
+                                                                   [&](QWidget& designer) {
+                                                                       auto* opened = dynamic_cast<TrpDesignerForm*>(&designer);
+                                                                       ASSERT_NE(opened, nullptr);
+                                                                       ASSERT_NE(opened, form.get());
+                                                                       workWindow(*opened);
+                                                                       opened->close();
+                                                                   }));
+                                             EXPECT_TRUE(apptest::WaitFor(
+                                                 [&] { return preview.isActiveWindow() && person.Types(preview); }));
+                                             person.Shortcut(DisplayInput::kEscape);
+                                         },
+                                         [](QWidget& window) {
+                                             // (Not running before its run has started, either.)
+                                             auto* shown = dynamic_cast<TrpPreviewForm*>(&window);
+                                             return shown != nullptr && !shown->PreviewControl()->Running() &&
+                                                    shown->PreviewControl()->PageCount() > 0;
+                                         }}}));
+                // The run put the report back from the undo buffer, which makes its objects anew.
+                FindObjectsAgain();
+            }
             EXPECT_EQ(files(), filesBefore);
             EXPECT_EQ(Saved(report).toStdString(), before.toStdString());
             EXPECT_FALSE(form->Modified());
@@ -1839,6 +1976,23 @@ TEST_F(DesignerOnScreen, AStandAloneDesignersConnectionWindowsChangeNothingWitho
 }
 
 // --- the preview
+
+// A page "Page1" of the report whose report title holds one memo of that name and text.
+TrpReportPage* AddTitledPage(TrpReport& report, const QString& memoName, const QString& text)
+{
+    auto* page = new TrpReportPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    page->SetDefaults();
+    auto* band = new TrpReportTitle(page);
+    band->SetName(QStringLiteral("ReportTitle1"));
+    band->SetBounds(0, 20, 700, 40);
+    auto* memo = new TrpMemoView(band);
+    memo->SetName(memoName);
+    memo->SetBounds(0, 0, 600, 30);
+    memo->SetText(text);
+    return page;
+}
+
 
 // The preview's page settings and print dialog over a prepared report whose page has a paper
 // the printer offers, or one it lacks.
@@ -1855,16 +2009,7 @@ TEST_F(ChoicesOnScreen, PreviewDialogsChangeNothingWithoutAChoice)
                 TrpReport report;
                 report.PreviewOptions().Modal = true;
                 report.PreviewOptions().Maximized = false;
-                auto* page = new TrpReportPage(&report);
-                page->SetName(QStringLiteral("Page1"));
-                page->SetDefaults();
-                auto* band = new TrpReportTitle(page);
-                band->SetName(QStringLiteral("ReportTitle1"));
-                band->SetBounds(0, 20, 700, 40);
-                auto* memo = new TrpMemoView(band);
-                memo->SetName(QStringLiteral("Memo1"));
-                memo->SetBounds(0, 0, 300, 30);
-                memo->SetText(QStringLiteral("Показания"));
+                TrpReportPage* page = AddTitledPage(report, QStringLiteral("Memo1"), QStringLiteral("Показания"));
                 if (lacked)
                     page->SetSizeAndDimensions(70, 105, 148);
                 // Printing goes into a file of the test's own, with a sheet of the options.
@@ -1898,6 +2043,138 @@ TEST_F(ChoicesOnScreen, PreviewDialogsChangeNothingWithoutAChoice)
                 EXPECT_EQ(PreparedPageSettings(report), pagesBefore);
                 EXPECT_EQ(report.PrintOptions().PrintOnSheet, sheet);
             }
+        }
+    }
+}
+
+// --- a report script's form
+
+// A report whose script asks with a form of its own before the run (the report's OnRunDialogs):
+// an edit and a box of kinds, OK and Cancel, the answer printed in the report title. The form
+// `border` style, its edit holding `name`, the box of `style` set by `value`.
+void AddAskingScript(TrpReport& report, int border, const char* name, const char* style, const char* value)
+{
+    AddTitledPage(report, QStringLiteral("AnswerText"), QStringLiteral("[Answer]"));
+    report.SetScriptText(
+        {QStringLiteral("var Answer: String;"), QStringLiteral("function Ask: Boolean;"),
+         QStringLiteral("var F: TForm; E: TEdit; C: TComboBox; B: TButton;"), QStringLiteral("begin"),
+         QStringLiteral("  F := TForm.Create(nil); F.Name := 'AskForm'; F.Caption := 'Параметры отчёта';"),
+         QStringLiteral("  F.BorderStyle := %1; F.Position := poScreenCenter; F.SetBounds(0, 0, 260, 150);").arg(border),
+         QStringLiteral("  E := TEdit.Create(F); E.Parent := F; E.Name := 'NameEdit'; E.SetBounds(10, 10, 200, 22);"),
+         QStringLiteral("  E.Text := '%1';").arg(QString::fromUtf8(name)),
+         QStringLiteral("  C := TComboBox.Create(F); C.Parent := F; C.Name := 'KindCombo'; C.SetBounds(10, 40, 200, 22);"),
+         QStringLiteral("  C.Style := %1; C.Items.Add('один'); C.Items.Add('два'); %2")
+             .arg(QString::fromLatin1(style), QString::fromUtf8(value)),
+         QStringLiteral("  B := TButton.Create(F); B.Parent := F; B.Name := 'OkButton'; B.Caption := 'ОК';"),
+         QStringLiteral("  B.ModalResult := mrOk; B.SetBounds(10, 100, 80, 25);"),
+         QStringLiteral("  B := TButton.Create(F); B.Parent := F; B.Name := 'CancelButton'; B.Caption := 'Отмена';"),
+         QStringLiteral("  B.ModalResult := mrCancel; B.SetBounds(100, 100, 80, 25);"),
+         QStringLiteral("  Result := F.ShowModal = mrOk;"),
+         QStringLiteral("  Answer := E.Text + '|' + C.Text + '|' + IntToStr(C.ItemIndex);"), QStringLiteral("  F.Free;"),
+         QStringLiteral("end;"), QStringLiteral("procedure RunDialogs(var Result: Boolean);"), QStringLiteral("begin"),
+         QStringLiteral("  Result := Ask;"), QStringLiteral("end;"), QStringLiteral("begin"), QStringLiteral("end.")});
+    report.OnRunDialogs = QStringLiteral("RunDialogs");
+    report.PreviewOptions().Modal = true;
+    report.PreviewOptions().Maximized = false;
+}
+
+// The text of the report title's answer on the first prepared page; "(no pages)" without one.
+std::string PrintedAnswer(TrpReport& report)
+{
+    TrpCustomPreviewPages* pages = report.PreviewPages();
+    TrpReportPage* page = pages != nullptr && pages->GetCount() > 0 ? pages->GetPage(0) : nullptr;
+    if (page == nullptr)
+        return "(no pages)";
+    for (TrpComponent* object : page->AllObjects()) {
+        if (auto* memo = dynamic_cast<TrpCustomMemoView*>(object))
+            return memo->Text().trimmed().toStdString();
+    }
+    return "(no answer)";
+}
+
+// The form a report's script shows while the preview runs the report, on a box of kinds whose
+// list holds the value set or lacks it, and on a box that only chooses from its list; ended
+// with nothing chosen (OK, Return and then OK, Escape, Tab into the box or a wheel notch over
+// it and then OK): the report prints what the form was opened on, and Escape (Cancel) ends the
+// run, its empty window closing. A form without a border comes up while the preview holds
+// the focus all the same: it is on top, the keys the person types go into its edit and its OK
+// is clicked.
+TEST_F(ChoicesOnScreen, AScriptsFormInThePreviewsRunChangesNothingWithoutAChoice)
+{
+    struct Case {
+        const char* Label;
+        int Border;           // the form's BorderStyle: 0 none, 3 a dialog's
+        const char* Style;    // the box's
+        const char* Value;    // how the script sets it
+        const char* Name;     // the edit's text
+        const char* Typed;    // what the person types into the edit first
+        const char* Answer;   // what the report prints after OK
+        std::vector<Ending> Endings;
+    };
+    const std::vector<Ending> endings = {Ending::Ok,          Ending::Return,      Ending::Escape,
+                                         Ending::TabIntoList, Ending::WheelWithoutFocus};
+    const Case cases[] = {
+        {"a box of kinds on a value its list holds", 3, "csDropDown", "C.ItemIndex := 1;", "Имя", "", "Имя|два|1", endings},
+        {"a box of kinds on a value its list lacks", 3, "csDropDown", "C.Text := 'три';", "Имя", "", "Имя|три|-1", endings},
+        {"a box that chooses from its list", 3, "csDropDownList", "C.ItemIndex := 1;", "Имя", "", "Имя|два|1", endings},
+        {"a form without a border, a name typed", 0, "csDropDown", "C.ItemIndex := 0;", "", "ivanov 7",
+         "ivanov 7|один|0", {Ending::Ok, Ending::Return, Ending::TabIntoList, Ending::WheelWithoutFocus}},
+    };
+    for (const Case& row : cases) {
+        for (Ending ending : row.Endings) {
+            SCOPED_TRACE(std::string(row.Label) + ", " + EndingName(ending));
+            TrpReport report;
+            AddAskingScript(report, row.Border, row.Name, row.Style, row.Value);
+            std::string printed = "(the preview was not worked)";
+            const auto preview = [] {
+                for (QWidget* window : QApplication::topLevelWidgets()) {
+                    if (window->objectName() == u"TrpPreviewForm" && window->isVisible())
+                        return window;
+                }
+                return static_cast<QWidget*>(nullptr);
+            };
+            std::vector<ModalStep> steps = {{QStringLiteral("AskForm"), [&](QWidget& form) {
+                // Shown over the window that held the focus, whatever its frame.
+                EXPECT_TRUE(apptest::WaitFor([&] {
+                    const QWidget* top = QApplication::widgetAt(form.mapToGlobal(form.rect().center()));
+                    return top != nullptr && top->window() == &form;
+                })) << person.Keyboard(&form);
+                auto* edit = form.findChild<QLineEdit*>(QStringLiteral("NameEdit"));
+                auto* box = form.findChild<QComboBox*>(QStringLiteral("KindCombo"));
+                ASSERT_NE(edit, nullptr);
+                ASSERT_NE(box, nullptr);
+                if (*row.Typed != 0) {
+                    EXPECT_TRUE(HoldsFocus(edit));
+                    person.Type(row.Typed);
+                    EXPECT_EQ(edit->text().toStdString(), row.Typed);
+                }
+                QWidget* behind = preview();
+                ASSERT_NE(behind, nullptr);
+                EndDialog(person, form, box, behind, ending);
+                // The form has no default button: Return chooses nothing and leaves it open.
+                if (ending == Ending::Return) {
+                    EXPECT_TRUE(form.isVisible());
+                    if (form.isVisible())
+                        person.Click(OkButton(form));
+                }
+            }}};
+            // Cancel ends the run before it starts: its window closes by itself.
+            if (ending != Ending::Escape) {
+                steps.push_back({QStringLiteral("TrpPreviewForm"),
+                                 [&](QWidget&) {
+                                     printed = PrintedAnswer(report);
+                                     person.Shortcut(DisplayInput::kEscape);
+                                 },
+                                 [](QWidget& window) {
+                                     auto* shown = dynamic_cast<TrpPreviewForm*>(&window);
+                                     return shown != nullptr && !shown->PreviewControl()->Running();
+                                 }});
+            }
+            EXPECT_TRUE(WorkModals(person, [&] { report.ShowReport(); }, steps));
+            if (ending != Ending::Escape)
+                EXPECT_EQ(printed, row.Answer);
+            else
+                EXPECT_EQ(PrintedAnswer(report), "(no pages)");
         }
     }
 }

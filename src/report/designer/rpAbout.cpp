@@ -4,6 +4,7 @@
 #include "report/core/Services.h"
 #include "report/engine/ui/rpWindowPlacement.h"
 #include "report/model/rpRes.h"
+#include "report/script/ui/FramelessBox.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -158,6 +159,7 @@ TrpAboutForm::TrpAboutForm(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::F
         setLayoutDirection(Qt::RightToLeft);
     // The box has no frame for the window manager to place by: it stands in the screen's middle.
     PlaceWindowCentred(*this, size());
+    RaiseFramelessBoxWhenActive(*this);
 }
 
 QString TrpAboutForm::RightsNotice()
@@ -187,14 +189,4 @@ bool TrpAboutForm::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void TrpAboutForm::changeEvent(QEvent* event)
-{
-    QDialog::changeEvent(event);
-    // A box without a frame that comes up while another window holds the focus is mapped by the
-    // window manager below that window, and given the focus only afterwards: once it has the
-    // focus it comes to the top, so that the box the keys go to is the box the user sees.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        raise();
 }

@@ -144,6 +144,9 @@ void TrpDesignerForm::Start()
         auto* temporary = new TrpDesigner(this);
         temporary->Restrictions =
             kPreviewDesignerRestrictions | (FOldDesignerComp != nullptr ? FOldDesignerComp->Restrictions : 0);
+        // Standing alone is the program's, not the window's: a designer opened from the preview
+        // of a stand-alone designer shows the named connections as that designer does.
+        temporary->Standalone = FOldDesignerComp != nullptr && FOldDesignerComp->Standalone;
         FTempDesignerComp = temporary;
         Control(QStringLiteral("ObjectBandB"))->setEnabled(false);
         FInspector->SetTab(0);

@@ -3,6 +3,7 @@
 
 #include "report/core/gui/QtConversions.h"
 #include "report/model/rpRes.h"
+#include "report/script/ui/FramelessBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -71,6 +72,7 @@ TrpProgress::TrpProgress(QWidget* activeWindow)
     if (activeForm_ != nullptr)
         activeForm_->setEnabled(false);
     PlaceWindowCentred(*this, size());
+    RaiseFramelessBoxWhenActive(*this);
 }
 
 TrpProgress::~TrpProgress()

@@ -1,4 +1,5 @@
 #include "ScriptForm.h"
+#include "FramelessBox.h"
 #include "report/script/sc_iconsts.h"
 
 #include "report/core/FormTypes.h"
@@ -50,6 +51,8 @@ ScriptForm::ScriptForm()
     resize(320, 240);
     ScriptControl::SetVisible(false);
     FCanvas.AttachPainter(nullptr);
+    // The border style may take the frame away at any time.
+    RaiseFramelessBoxWhenActive(*this);
 }
 
 ScriptForm::~ScriptForm()
@@ -225,7 +228,12 @@ void ScriptForm::showEvent(QShowEvent* event)
     TscDispatchScope scope(this);
     if (!FPlaced) {
         FPlaced = true;
-        if ((FPosition == poScreenCenter || FPosition == poDesktopCenter) && screen() != nullptr) {
+        // A form without a frame whose place is the window manager's to choose has no frame to
+        // be placed by: it stands in the middle, as one asked to be centred does.
+        const bool placedByManager = FPosition == poDefault || FPosition == poDefaultPosOnly;
+        const bool frameless = windowFlags().testFlag(Qt::FramelessWindowHint);
+        if ((FPosition == poScreenCenter || FPosition == poDesktopCenter || (frameless && placedByManager)) &&
+            screen() != nullptr) {
             const QRect available = screen()->availableGeometry();
             move(available.center() - QPoint(width() / 2, height() / 2));
         }
