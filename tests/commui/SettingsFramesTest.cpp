@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -236,8 +237,12 @@ TEST(GprsChanelFrame, RefreshListsTheRelayDeviceIds)
     QObject::connect(&frame, &TGprsChanelFrame::DeviceListRefreshed, [&] { refreshed = true; });
 
     Child<QPushButton>(frame, "RefreshID")->click();
-    // The query runs beside the event loop: the window is not frozen while it waits.
-    EXPECT_TRUE(frame.Refreshing() || refreshed);
+    // The query runs beside the event loop: the window is not frozen while it waits. Its thread
+    // may end before its answer reaches the window; until then the frame is still refreshing.
+    EXPECT_TRUE(frame.Refreshing());
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(frame.Refreshing());
+    EXPECT_FALSE(refreshed);
     ASSERT_TRUE(WaitForRefresh(refreshed));
     auto* ids = Child<QComboBox>(frame, "DeviceID");
     EXPECT_EQ(Items(ids), (QStringList{QStringLiteral("DAX0001"), QStringLiteral("DAX0002"), QStringLiteral("ZZ9")}));

@@ -110,7 +110,7 @@ void TGprsChanelFrame::LoadFromParams()
 
 bool TGprsChanelFrame::Refreshing() const
 {
-    return refresh_.isRunning();
+    return refreshing_;
 }
 
 void TGprsChanelFrame::GPRSChanelChange(int)
@@ -178,7 +178,7 @@ void TGprsChanelFrame::ShowMessages()
 
 void TGprsChanelFrame::RefreshIDClick()
 {
-    if (refresh_.isRunning())
+    if (refreshing_)
         return;
     // What the last refresh could not do is said until the next one.
     refreshFailure_.clear();
@@ -200,11 +200,13 @@ void TGprsChanelFrame::RefreshIDClick()
         DeviceID->setFocus(Qt::OtherFocusReason);
     RefreshID->setEnabled(false);
     ShowDeviceCount(QString());
+    refreshing_ = true;
     refresh_.setFuture(QtConcurrent::run(QueryIds, IPAddress->currentText().trimmed().toStdString(), *port));
 }
 
 void TGprsChanelFrame::RefreshFinished()
 {
+    refreshing_ = false;
     RefreshID->setEnabled(true);
     const RefreshAnswer answer = refresh_.result();
     const auto& ids = answer.ids;

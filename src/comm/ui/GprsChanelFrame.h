@@ -74,5 +74,8 @@ private:
     bool portRefused_ = false;
     bool timeoutRefused_ = false;
     QFutureWatcher<RefreshAnswer> refresh_;
+    // From the query's start until its answer is taken here: the query's own thread may end
+    // well before the answer reaches the window, and until then another must not start.
+    bool refreshing_ = false;
     QString refreshFailure_; // why the last refresh got no list, shown under the fields
 };
