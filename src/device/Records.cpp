@@ -20,11 +20,7 @@ size_t CheckIndex(size_t number, size_t count)
     return number;
 }
 
-} // namespace record_detail
-
-namespace {
-
-ArchiveRecordMarker MarkerOf(std::span<const uint8_t> bytes)
+ArchiveRecordMarker ArchiveMarkerOf(std::span<const uint8_t> bytes)
 {
     const auto head = bytes.first(4);
     if (AllBytesEqual(head, 0x00))
@@ -34,42 +30,17 @@ ArchiveRecordMarker MarkerOf(std::span<const uint8_t> bytes)
     return ArchiveRecordMarker::None;
 }
 
-uint16_t CheckWordOf(std::span<const uint8_t> bytes)
+DateTimeValue ArchiveDateOf(std::span<const uint8_t> bytes)
+{
+    return DeviceDateToDateTime(bytes.first<3>());
+}
+
+uint16_t ArchiveCheckWordOf(std::span<const uint8_t> bytes)
 {
     return Crc16Ccitt(bytes.first(kArchiveCheckedSize));
 }
 
-} // namespace
-
-ArchiveRecordMarker ArchiveStruct::Marker() const
-{
-    return MarkerOf(bytes);
-}
-
-DateTimeValue ArchiveStruct::Date() const
-{
-    return DeviceDateToDateTime(std::span<const uint8_t>(bytes).first<3>());
-}
-
-uint16_t ArchiveStruct::ComputedCheckWord() const
-{
-    return CheckWordOf(bytes);
-}
-
-ArchiveRecordMarker TotalArchiveStruct::Marker() const
-{
-    return MarkerOf(bytes);
-}
-
-DateTimeValue TotalArchiveStruct::Date() const
-{
-    return DeviceDateToDateTime(std::span<const uint8_t>(bytes).first<3>());
-}
-
-uint16_t TotalArchiveStruct::ComputedCheckWord() const
-{
-    return CheckWordOf(bytes);
-}
+} // namespace record_detail
 
 std::string JournalDateTimeText(DateTimeValue value)
 {

@@ -80,6 +80,29 @@ enum class ArchiveRecordMarker {
     Empty,   // bytes 0..3 all 0xFF: the record was never written
 };
 
+namespace record_detail {
+
+// Of an archive record of either layout: what bytes 0..3 say, the calendar date of bytes 0..2
+// at midnight (an impossible date throws EConvertError) and the check word of bytes 0..253.
+ArchiveRecordMarker ArchiveMarkerOf(std::span<const uint8_t> bytes);
+DateTimeValue ArchiveDateOf(std::span<const uint8_t> bytes);
+uint16_t ArchiveCheckWordOf(std::span<const uint8_t> bytes);
+
+} // namespace record_detail
+
+// The marker, the date and the check word of the two archive record types (after
+// DAX_RECORD_FIELD_ACCESS). StoreCheckWord writes the check word of the current bytes 0..253
+// (for building records).
+#define DAX_ARCHIVE_RECORD_CHECKS                                                                    \
+    ArchiveRecordMarker Marker() const { return record_detail::ArchiveMarkerOf(bytes); }             \
+    bool IsSkipped() const { return Marker() == ArchiveRecordMarker::Skipped; }                      \
+    bool IsEmpty() const { return Marker() == ArchiveRecordMarker::Empty; }                          \
+    DateTimeValue Date() const { return record_detail::ArchiveDateOf(bytes); }                       \
+    uint16_t StoredCheckWord() const { return ReadU16(kArchiveCheckWordOffset); }                    \
+    uint16_t ComputedCheckWord() const { return record_detail::ArchiveCheckWordOf(bytes); }          \
+    bool IsCheckWordValid() const { return StoredCheckWord() == ComputedCheckWord(); }               \
+    void StoreCheckWord() { WriteU16(kArchiveCheckWordOffset, ComputedCheckWord()); }
+
 // The nine heat energies of a heat-system block, in block order (f32 in both layouts).
 enum class HeatEnergy { Q, Qo, Qgvs, Work, Pow, F, Dt, Max, Min };
 // The eight minute counts of a heat-system block, in block order (u16 per period, u32 total).
@@ -150,17 +173,7 @@ struct ArchiveStruct {
     uint16_t HeatSystemTime(size_t system, HeatTime which) const { return ReadU16(HeatTimeOffset(system, which)); }
     uint16_t HeatSystemFlags(size_t system) const { return ReadU16(HeatSystemFlagsOffset(system)) & 0x7FFF; }
 
-    ArchiveRecordMarker Marker() const;
-    bool IsSkipped() const { return Marker() == ArchiveRecordMarker::Skipped; }
-    bool IsEmpty() const { return Marker() == ArchiveRecordMarker::Empty; }
-    // The calendar date of bytes 0..2 at midnight; an impossible date throws EConvertError.
-    DateTimeValue Date() const;
-
-    uint16_t StoredCheckWord() const { return ReadU16(kArchiveCheckWordOffset); }
-    uint16_t ComputedCheckWord() const;
-    bool IsCheckWordValid() const { return StoredCheckWord() == ComputedCheckWord(); }
-    // Writes the check word of the current bytes 0..253 (for building records).
-    void StoreCheckWord() { WriteU16(kArchiveCheckWordOffset, ComputedCheckWord()); }
+    DAX_ARCHIVE_RECORD_CHECKS
 };
 
 // One record of the total day or total month archive: the running totals as of its date.
@@ -206,15 +219,7 @@ struct TotalArchiveStruct {
     float HeatSystemEnergy(size_t system, HeatEnergy which) const { return ReadF32(HeatEnergyOffset(system, which)); }
     uint32_t HeatSystemTime(size_t system, HeatTime which) const { return ReadU32(HeatTimeOffset(system, which)); }
 
-    ArchiveRecordMarker Marker() const;
-    bool IsSkipped() const { return Marker() == ArchiveRecordMarker::Skipped; }
-    bool IsEmpty() const { return Marker() == ArchiveRecordMarker::Empty; }
-    DateTimeValue Date() const;
-
-    uint16_t StoredCheckWord() const { return ReadU16(kArchiveCheckWordOffset); }
-    uint16_t ComputedCheckWord() const;
-    bool IsCheckWordValid() const { return StoredCheckWord() == ComputedCheckWord(); }
-    void StoreCheckWord() { WriteU16(kArchiveCheckWordOffset, ComputedCheckWord()); }
+    DAX_ARCHIVE_RECORD_CHECKS
 };
 
 // One record of the abnormal-situation or operator journal.

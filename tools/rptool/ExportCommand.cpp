@@ -150,12 +150,8 @@ int RunExport(const QStringList& arguments)
             const bool lines = property->Kind == PropertyKind::StringList || property->Kind == PropertyKind::WideStringList;
             const QString text = name + (lines ? QStringLiteral(".Text") : QString()) + QStringLiteral("=\"")
                                  + value.toHtmlEscaped() + u'"'; // the four references an attribute reads
-            try {
-                serializer.XMLToObj(text, filter.get());
-            } catch (const platform::Exception& failure) {
-                PrintFailure(QString::fromStdString(failure.Message()));
-                return kExitRefused;
-            }
+            if (const auto failed = RunOrFail([&] { serializer.XMLToObj(text, filter.get()); }, kExitRefused))
+                return *failed;
         }
         if (!serializer.Errors().isEmpty()) {
             PrintErrors(serializer.Errors());

@@ -169,20 +169,15 @@ int RunPreview(const QStringList& arguments)
 
     TrpReport report;
     const bool prepared = QFileInfo(options.file).suffix().compare(QLatin1String("zp3"), Qt::CaseInsensitive) == 0;
-    try {
-        if (prepared) {
-            report.PreviewPages()->LoadFromFile(options.file, true);
-        } else {
-            report.EngineOptions().NewSilentMode = simSilent;
-            report.LoadFromFile(options.file);
-        }
-    } catch (const EFOpenError& failure) {
-        PrintFailure(QString::fromStdString(failure.Message()));
-        return kExitFailure;
-    } catch (const platform::Exception& failure) {
-        PrintFailure(QString::fromStdString(failure.Message()));
-        return kExitRefused;
-    }
+    if (const int failed = FileStep([&] {
+            if (prepared) {
+                report.PreviewPages()->LoadFromFile(options.file, true);
+            } else {
+                report.EngineOptions().NewSilentMode = simSilent;
+                report.LoadFromFile(options.file);
+            }
+        }))
+        return failed;
     if (!report.Errors().isEmpty()) {
         PrintErrors(report.Errors());
         return kExitRefused;

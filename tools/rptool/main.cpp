@@ -63,21 +63,17 @@ bool HeaderLineEndsWithCrLf(QFile& file)
 // whose content is refused is named before the reason (`read`, when the step reads one).
 std::optional<int> Step(const std::function<void()>& step, const QString& read = {})
 {
-    try {
-        step();
-    } catch (const TrpInvalidXMLException& failure) {
-        const QString reason = QString::fromStdString(failure.Message());
-        PrintFailure(read.isEmpty() ? reason : read + QStringLiteral(": ") + reason);
-        return kExitRefused;
-    } catch (const EFCreateError& refused) {
-        // A file the system would not let be written.
-        PrintFailure(QString::fromStdString(refused.Message()));
-        return kExitRefused;
-    } catch (const platform::Exception& failure) {
-        PrintFailure(QString::fromStdString(failure.Message()));
-        return kExitFailure;
-    }
-    return std::nullopt;
+    std::optional<int> refused;
+    const std::optional<int> failed = RunOrFail([&] {
+        try {
+            step();
+        } catch (const TrpInvalidXMLException& failure) {
+            const QString reason = QString::fromStdString(failure.Message());
+            PrintFailure(read.isEmpty() ? reason : read + QStringLiteral(": ") + reason);
+            refused = kExitRefused;
+        }
+    });
+    return refused ? refused : failed;
 }
 
 // xml-roundtrip IN OUT: loads IN whole and saves it to OUT.

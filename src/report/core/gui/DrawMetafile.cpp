@@ -120,6 +120,35 @@ QRect ChangedPart(const QImage& band, const QImage& under)
     return changed.adjusted(-1, -1, 1, 1).intersected(band.rect());
 }
 
+// Walks a bitmap of `size` a band of at most `bandPixels` pixels at a time, from the top, on
+// `band` (32 bits a pixel): taken once for all the bands of its height and kept by the caller
+// for its next walk, as a page's bitmaps are tens of megabytes and the system zeroes every page
+// of memory taken anew. `each(band, top)` is told each band and the row it starts at. False,
+// having stopped, where a band could not be had.
+template <typename Each>
+bool WalkBands(QImage& band, QSize size, double bandPixels, Each each)
+{
+    const int bandRows = std::clamp(int(bandPixels / size.width()), 1, size.height());
+    for (int top = 0; top < size.height(); top += bandRows) {
+        const int rows = std::min(bandRows, size.height() - top);
+        if (band.width() != size.width() || band.height() != rows) {
+            band = QImage(size.width(), rows, QImage::Format_RGB32);
+            if (band.isNull())
+                return false;
+        }
+        each(band, top);
+    }
+    return true;
+}
+
+// A picture played band by band tells the first band's account, or that of the first band
+// that left something out.
+void TakeAccount(MetafilePlayed& played, const MetafilePlayed& drawn, bool first)
+{
+    if (first || (!drawn.Whole && played.Whole))
+        played = drawn;
+}
+
 // A band flattened for the device: the part of it placed, where it stands in the band.
 struct FlatPart {
     QImage Image;
@@ -209,43 +238,46 @@ MetafilePlayed PlayFlattened(QPainter& painter, const QRectF& target, const std:
     const auto sameBitmap = [&](const Flattened& flat) {
         return flat.Picture == picture && flat.Pixels == QSize(width, height) && flat.Linear == linear && flat.Target == inBitmap;
     };
+    // A band of the bitmap at the device's resolution (what is drawn on it before the picture,
+    // its text at the size the page gives it, too), counted.
+    const auto ofTheDevice = [&](QImage& band) {
+        if (dotsPerMetreX > 0 && dotsPerMetreY > 0) {
+            band.setDotsPerMeterX(dotsPerMetreX);
+            band.setDotsPerMeterY(dotsPerMetreY);
+        }
+        flattenedPixels.fetch_add(uint64_t(band.width()) * uint64_t(band.height()), std::memory_order_relaxed);
+    };
+    // The caller's coordinates onto a band: the device's pixels from the band's corner in the bitmap.
+    const auto toBand = [&](const QPoint& corner) {
+        return toBitmap * QTransform::fromScale(scale, scale) * QTransform::fromTranslate(-corner.x(), -corner.y());
+    };
+    // Plays the picture on a band whose corner stands at `corner` in the bitmap; what it told
+    // is taken into `played` (TakeAccount).
+    const auto playOnBand = [&](QImage& band, const QPoint& corner, bool first, MetafilePlayed& played) {
+        MetafilePlayed drawn;
+        {
+            QPainter flat(&band);
+            flat.setWorldTransform(toBand(corner));
+            drawn = PlayMetafile(flat, target, *picture);
+        }
+        TakeAccount(played, drawn, first);
+    };
     // Played on bitmaps of `region` (the bitmap's pixels), a band at a time, each first filled by
     // `fill` (what lies under the picture, or a plain colour); `band` is told of each as played,
     // where it lies in the bitmap.
-    // The band, taken once for all the bands of its height: a page's bitmaps are tens of
-    // megabytes, and the system zeroes every page of memory taken anew.
     QImage image;
     const auto playOn = [&](const QRect& region, double bandPixels, const std::function<void(QImage&, const QTransform&)>& fill,
                             const std::function<void(const QImage&, const QPoint&)>& band) -> std::optional<MetafilePlayed> {
         MetafilePlayed played;
-        const int bandRows = std::clamp(int(bandPixels / region.width()), 1, region.height());
-        for (int top = 0; top < region.height(); top += bandRows) {
-            const int rows = std::min(bandRows, region.height() - top);
-            if (image.width() != region.width() || image.height() != rows) {
-                image = QImage(region.width(), rows, QImage::Format_RGB32);
-                if (image.isNull())
-                    return std::nullopt;
-                if (dotsPerMetreX > 0 && dotsPerMetreY > 0) {
-                    image.setDotsPerMeterX(dotsPerMetreX);
-                    image.setDotsPerMeterY(dotsPerMetreY);
-                }
-            }
-            flattenedPixels.fetch_add(uint64_t(image.width()) * uint64_t(image.height()), std::memory_order_relaxed);
-            // The caller's coordinates onto the band: the device's pixels from the band's corner.
-            const QTransform toBand = toBitmap * QTransform::fromScale(scale, scale) *
-                                      QTransform::fromTranslate(-region.left(), -(region.top() + top));
-            fill(image, toBand);
-            MetafilePlayed drawn;
-            {
-                QPainter flat(&image);
-                flat.setWorldTransform(toBand);
-                drawn = PlayMetafile(flat, target, *picture);
-            }
-            // The first band's account, or the first that left something out.
-            if (top == 0 || (!drawn.Whole && played.Whole))
-                played = drawn;
-            band(image, region.topLeft() + QPoint(0, top));
-        }
+        const bool walked = WalkBands(image, region.size(), bandPixels, [&](QImage& bandImage, int top) {
+            const QPoint corner = region.topLeft() + QPoint(0, top);
+            ofTheDevice(bandImage);
+            fill(bandImage, toBand(corner));
+            playOnBand(bandImage, corner, top == 0, played);
+            band(bandImage, corner);
+        });
+        if (!walked)
+            return std::nullopt;
         return played;
     };
     std::optional<Flattened> keep;
@@ -277,28 +309,18 @@ MetafilePlayed PlayFlattened(QPainter& painter, const QRectF& target, const std:
         reachPlayed = found->Played;
     } else {
         const auto drawnReach = DrawingReach(QSize(width, height), [&](QImage& band, int top, QRgb ground) {
-            if (dotsPerMetreX > 0 && dotsPerMetreY > 0) {
-                band.setDotsPerMeterX(dotsPerMetreX);
-                band.setDotsPerMeterY(dotsPerMetreY);
-            }
-            flattenedPixels.fetch_add(uint64_t(band.width()) * uint64_t(band.height()), std::memory_order_relaxed);
-            MetafilePlayed drawn;
-            {
-                QPainter flat(&band);
-                flat.setWorldTransform(toBitmap * QTransform::fromScale(scale, scale) * QTransform::fromTranslate(0, -top));
-                drawn = PlayMetafile(flat, target, *picture);
-            }
-            // The first band's account over white, or the first that left something out.
-            if (ground == 0xFFFFFFFF && (top == 0 || (!drawn.Whole && reachPlayed.Whole)))
-                reachPlayed = drawn;
+            ofTheDevice(band);
+            // The account over white is the picture's.
+            MetafilePlayed overBlack;
+            playOnBand(band, QPoint(0, top), top == 0, ground == 0xFFFFFFFF ? reachPlayed : overBlack);
         });
         if (!drawnReach)
             return PlayMetafile(painter, target, *picture);
         reach = *drawnReach;
         FlattenedPictures().Add(reachKey, Flattened{picture, {}, linear, inBitmap, QSize(width, height), {}, reachPlayed, true, reach});
     }
-    if (reach.empty()) {
-        MetafilePlayed played = reachPlayed;
+    // A picture flattened at a lower resolution than the device's is not drawn whole.
+    const auto told = [&](MetafilePlayed played) {
         if (scale < 1 && device != nullptr) {
             played.Whole = false;
             played.DeviceDpi = device->logicalDpiX();
@@ -306,7 +328,9 @@ MetafilePlayed PlayFlattened(QPainter& painter, const QRectF& target, const std:
             played.FlattenedPixels = int64_t(kMaxFlattenedPicturePixels);
         }
         return played;
-    }
+    };
+    if (reach.empty())
+        return told(reachPlayed);
     flattenedPlays.fetch_add(1, std::memory_order_relaxed);
     std::vector<FlatPart> parts;
     // What lay under the picture in each band, to tell what it changed.
@@ -346,13 +370,7 @@ MetafilePlayed PlayFlattened(QPainter& painter, const QRectF& target, const std:
     }
     if (!played || under.isNull())
         return PlayMetafile(painter, target, *picture);
-    MetafilePlayed result = *played;
-    if (scale < 1 && device != nullptr) {
-        result.Whole = false;
-        result.DeviceDpi = device->logicalDpiX();
-        result.FlattenedDpi = std::max(1, int(device->logicalDpiX() * scale));
-        result.FlattenedPixels = int64_t(kMaxFlattenedPicturePixels);
-    }
+    const MetafilePlayed result = told(*played);
     if (keep) {
         keep->Parts = std::move(parts);
         keep->Played = result;
@@ -371,7 +389,6 @@ std::optional<std::vector<QRect>> DrawingReach(QSize size, const ReachDrawing& d
     // The band, taken once for both grounds and all the bands of its height: a bitmap of the
     // drawing's size, tens of megabytes taken anew for each ground, cost more in filling fresh
     // memory than in drawing.
-    const int bandRows = std::clamp(int(kMaxReachBandPixels / size.width()), 1, size.height());
     QImage band;
     // Of each band, the first and last row each column changes (none: the last before the
     // first), over either ground: marks side by side in one band (a row's two ends, two corners
@@ -382,26 +399,21 @@ std::optional<std::vector<QRect>> DrawingReach(QSize size, const ReachDrawing& d
     };
     std::map<int, Columns> byBand;
     for (const QRgb ground : {QRgb(0xFFFFFFFF), QRgb(0xFF000000)}) {
-        for (int top = 0; top < size.height(); top += bandRows) {
-            const int rows = std::min(bandRows, size.height() - top);
-            if (band.width() != size.width() || band.height() != rows) {
-                band = QImage(size.width(), rows, QImage::Format_RGB32);
-                if (band.isNull())
-                    return std::nullopt;
-            }
-            const uint64_t pixels = uint64_t(band.width()) * uint64_t(band.height());
+        const bool walked = WalkBands(band, size, kMaxReachBandPixels, [&](QImage& strip, int top) {
+            const int rows = strip.height();
+            const uint64_t pixels = uint64_t(strip.width()) * uint64_t(strip.height());
             uint64_t largest = largestReachBand.load(std::memory_order_relaxed);
             while (pixels > largest && !largestReachBand.compare_exchange_weak(largest, pixels, std::memory_order_relaxed)) {
             }
-            band.fill(ground);
-            draw(band, top, ground);
+            strip.fill(ground);
+            draw(strip, top, ground);
             Columns& columns = byBand[top];
             if (columns.First.empty()) {
                 columns.First.assign(size_t(size.width()), rows);
                 columns.Last.assign(size_t(size.width()), -1);
             }
             for (int y = 0; y < rows; ++y) {
-                const auto* row = reinterpret_cast<const QRgb*>(band.constScanLine(y));
+                const auto* row = reinterpret_cast<const QRgb*>(strip.constScanLine(y));
                 for (int x = 0; x < size.width(); ++x) {
                     if (row[x] != ground) {
                         columns.First[size_t(x)] = std::min(columns.First[size_t(x)], y);
@@ -409,7 +421,9 @@ std::optional<std::vector<QRect>> DrawingReach(QSize size, const ReachDrawing& d
                     }
                 }
             }
-        }
+        });
+        if (!walked)
+            return std::nullopt;
     }
     const auto area = [](const QRect& r) { return qint64(r.width()) * qint64(r.height()); };
     // Two parts are one where the rectangle around both costs at most a quarter more than the two.
