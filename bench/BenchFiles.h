@@ -78,9 +78,11 @@ public:
     // after the bench's name: 2 for a --keep folder that is not there, 1 without a temporary one.
     int Refusal(const char* bench) const
     {
-        if (!keep_.isEmpty() && !QFileInfo(keep_).isDir()) {
-            std::fprintf(stderr, "%s: --keep %s: no such folder\n", bench, QFile::encodeName(keep_).constData());
-            return 2;
+        if (!keep_.isEmpty()) {
+            if (const auto mistake = daxcli::FolderMistake("--keep", QFile::encodeName(keep_).toStdString())) {
+                std::fprintf(stderr, "%s: %s\n", bench, mistake->c_str());
+                return 2;
+            }
         }
         if (keep_.isEmpty() && !temporary_.isValid()) {
             std::fprintf(stderr, "%s: no temporary folder\n", bench);

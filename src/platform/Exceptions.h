@@ -49,8 +49,8 @@ private:
     int column_;
 };
 
-// The system's text for an errno value (thread-safe, independent of the locale's language
-// only as far as the C library is).
+// The system's text for an errno value in the locale's language (thread-safe), in UTF-8 whatever
+// the locale's encoding.
 std::string SystemErrorText(int errorCode);
 
 // The message of the exception being handled, for use inside a catch block: our own

@@ -1,5 +1,7 @@
 #include "platform/Exceptions.h"
 
+#include "UnderLocale.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -14,6 +16,34 @@ TEST(WinError, CarriesTheCodeAndTheSystemText)
     EXPECT_EQ(error.Message(), "System Error.  Code: 13.\r\n" + platform::SystemErrorText(EACCES));
     EXPECT_FALSE(platform::SystemErrorText(EACCES).empty());
     EXPECT_STREQ(error.what(), error.Message().c_str());
+}
+
+// The reason is said in the locale's language and written in UTF-8 under each encoding of a
+// Russian locale: the reference is the C library's own text under the UTF-8 one.
+TEST(SystemErrorText, IsTheLanguagesTextInUtf8UnderEveryEncoding)
+{
+    std::string russian;
+    {
+        const testsupport::ScopedLocale locale("ru_RU.UTF-8");
+        ASSERT_TRUE(locale.Ok());
+        russian = std::strerror(ENOENT);
+    }
+    ASSERT_NE(russian, std::strerror(ENOENT)); // a translation there is
+    const struct {
+        const char* locale;
+        std::string told;
+    } cases[] = {
+        {"C", "No such file or directory"},
+        {"ru_RU.UTF-8", russian},
+        {"ru_RU", russian},        // ISO-8859-5
+        {"ru_RU.KOI8-R", russian},
+        {"ru_RU.CP1251", russian},
+    };
+    for (const auto& c : cases) {
+        const testsupport::ScopedLocale locale(c.locale);
+        ASSERT_TRUE(locale.Ok()) << c.locale << " is not installed";
+        EXPECT_EQ(platform::SystemErrorText(ENOENT), c.told) << c.locale;
+    }
 }
 
 TEST(CurrentExceptionMessage, KeepsMessagesAndTextsAndEmptiesTheRest)

@@ -134,8 +134,16 @@ TEST_P(ProgramCommandLine, HelpVersionAndMistakesAreAnswered)
     const ProgramRun refused = Run(keep);
     EXPECT_EQ(refused.status, 2);
     EXPECT_EQ(refused.out, "");
-    EXPECT_EQ(refused.err, name + ": --keep " + missing + ": no such folder\n");
+    EXPECT_EQ(refused.err, name + ": --keep: expected a folder, got \"" + missing + "\"\n");
     EXPECT_FALSE(std::filesystem::exists(missing));
+    // A file is no folder either: it is named as the value given, and left as it was.
+    const std::string file = std::string(std::getenv("DAXCONFIG_HOME")) + "/a-file";
+    std::ofstream(file) << "kept";
+    keep.back() = file;
+    const ProgramRun onFile = Run(keep);
+    EXPECT_EQ(onFile.status, 2);
+    EXPECT_EQ(onFile.err, name + ": --keep: expected a folder, got \"" + file + "\"\n");
+    EXPECT_EQ(std::filesystem::file_size(file), 4u);
 }
 
 // A row's name: the program's, each character gtest does not take in a name as "_".

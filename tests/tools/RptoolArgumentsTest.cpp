@@ -247,15 +247,20 @@ const RefusedValue kPageRefusals[] = {
     {{"export", kTwoPages, "--format", "pdf", "--out", "o.pdf", "--pages", "3"}, 2, kTwoPagesNoThird.c_str()},
     {{"export", kTwoPages, "--format", "html", "--out", "o.html", "--pages", "1-3"}, 2, kTwoPagesNoThird.c_str()},
     {{"export", kTwoPages, "--format", "rtf", "--out", "o.rtf", "--pages", "1, 3-"}, 2, kTwoPagesNoThird.c_str()},
+    // A sign or a leading nought is read as the list's reader reads it.
+    {{"export", kTwoPages, "--format", "xlsx", "--out", "o.xlsx", "--pages", "1,+3"}, 2, kTwoPagesNoThird.c_str()},
+    {{"export", kTwoPages, "--format", "pdf", "--out", "o.pdf", "--pages", "1-03"}, 2, kTwoPagesNoThird.c_str()},
     {{"print", kTwoPages, "--pdf", "o.pdf", "--pages", "0"}, 2, "The report has no page 0 (pages: 2)."},
     {{"print", kTwoPages, "--pdf", "o.pdf", "--pages", "3"}, 2, kTwoPagesNoThird.c_str()},
     {{"print", kTwoPages, "--pdf", "o.pdf", "--pages", "2-3"}, 2, kTwoPagesNoThird.c_str()},
+    {{"print", kTwoPages, "--pdf", "o.pdf", "--pages", "1-+3"}, 2, kTwoPagesNoThird.c_str()},
     {{"preview", kTwoPages, "--page", "0", "--grab", "p.png"}, 2, kPageZero.c_str()},
     {{"preview", kTwoPages, "--page", "3", "--grab", "p.png"}, 2, kTwoPagesNoThird.c_str()},
     // A report's run: its pages are known once made.
     {{"preview", kTwoPageRun, "--page", "3", "--grab", "p.png"}, 2, kTwoPagesNoThird.c_str()},
     {{"matrix", kTwoPages, "--page", "0"}, 2, kPageZero.c_str()},
     {{"matrix", kTwoPages, "--page", "3"}, 2, kTwoPagesNoThird.c_str()},
+    {{"design", kViews, "--page", "0", "--state"}, 2, kPageZero.c_str()},
     {{"design", kViews, "--page", "9", "--state"}, 2, "The report has no page 9 (pages: 1)."},
     {{"design", "--new", "--page", "2", "--state"}, 2, "The report has no page 2 (pages: 1)."},
 };

@@ -82,10 +82,11 @@ std::optional<QString> PageOutside(const QString& list, int32_t count)
             // "4-": the open end is the last page.
             if (end.isEmpty())
                 continue;
+            // A sign is read as the list's reader reads it: "+3" is page 3, past the end as "3" is.
             bool number = false;
             const qlonglong page = end.toLongLong(&number);
-            if (number && end.front().isDigit() && (page < 1 || page > count))
-                return end;
+            if (number && (end.front().isDigit() || end.front() == u'+') && (page < 1 || page > count))
+                return QString::number(page);
         }
     return std::nullopt;
 }

@@ -87,7 +87,8 @@ int WrongArguments(const char* name, std::string_view mistake = {});
 // kExitRefused: a value refused, as a wrong number of the command line is.
 int RefusePage(const QString& page, int32_t count);
 // The first page of a page list ("1,3,5-7", "4-" to the last page; blanks ignored) that a report
-// of `count` pages does not have: 0, a number past the last page, either end of a range. None
+// of `count` pages does not have: 0, a number past the last page, either end of a range, written
+// as a number ("+3" and "03" are page 3, as the list's reader takes them). None
 // when it has every page the list names; a piece that is no number is left to the list's reader.
 std::optional<QString> PageOutside(const QString& list, int32_t count);
 

@@ -98,7 +98,7 @@ std::optional<int> ParseDesign(const QStringList& arguments, DesignRequest& requ
         daxcli::Text("--dialog", dialogClass),
         daxcli::Texts("--in-dialog", inDialog),
         daxcli::Choice("--answer", {"ok", "cancel"}, answer),
-        daxcli::Number("--page", 0, INT32_MAX, request.pageNumber),
+        daxcli::Number("--page", 1, INT32_MAX, request.pageNumber),
         daxcli::Real("--scale", 0, 20, request.scale),
         daxcli::Text("--select", request.select),
         daxcli::Texts("--do", request.actions),
