@@ -5,8 +5,8 @@
 // Readers of PDF take a page side of up to 14,400 units of 1/72 inch (200 inches) in the
 // default user space; a larger page is clamped or refused. Such a page keeps its printed size
 // by a larger unit (PDF 1.6: /UserUnit on the page, in 1/72 inch), with its MediaBox and its
-// content written in that unit. Both PDF writers (the export and the PDF-file printer) take the
-// unit from here, so a page comes out the same from either.
+// content written in that unit. The PDF writers (the export, the PDF-file printer and a queue
+// printing into a file) take the unit from here, so a page comes out the same from each.
 inline constexpr double kPdfMaxPageSide = 14400;
 
 // The unit of a page `width` by `height` points: 1 while both sides are within the bound in

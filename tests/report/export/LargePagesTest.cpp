@@ -1,5 +1,6 @@
 // Pages larger than PDF readers take (a side past 14,400 points, 200 inches; the page settings
-// allow paper up to 10,000 mm) from both PDF writers: the export and printing into a PDF file.
+// allow paper up to 10,000 mm) from every PDF writer: the export, printing into a PDF file and
+// a queue's printing into a file (the print dialog's "Печать в файл").
 // Such a page is written in a unit of its own (/UserUnit), its MediaBox within the bound and
 // its printed size kept, the document of PDF 1.6; a page at the bound or under it is written
 // as before. qpdf checks the file and reads each page's box and unit; poppler draws each page,
@@ -7,11 +8,13 @@
 // Russian one: the numbers the writers add are the file's, never the locale's.
 
 #include "MetafilePages.h"
+#include "OwnQueue.h"
 #include "PreparedPagesBuilder.h"
 #include "Subprocess.h"
 #include "UnderLocale.h"
 
 #include "report/engine/EngineServices.h"
+#include "report/engine/ui/rpPrinterQt.h"
 #include "report/export/ExportRuntime.h"
 #include "report/export/rpExportPDF.h"
 #include "report/model/rpClass_options.h"
@@ -21,6 +24,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPrinterInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -141,6 +145,29 @@ protected:
         return pdf;
     }
 
+    // Printed into a file through a queue of a scheduler of the test's own, as the print dialog
+    // prints with "Печать в файл" ticked: the queue's printer writes the file itself.
+    QString PrintedThroughAQueue()
+    {
+        apptest::OwnQueue queue(QStringLiteral("Capture"));
+        EXPECT_TRUE(queue.Ready()) << queue.Log();
+        TrpEngineServices services;
+        services.PrinterNames = [] { return QPrinterInfo::availablePrinterNames(); };
+        services.CreatePrinter = [](const QString& name) -> std::unique_ptr<TrpCustomPrinter> {
+            return std::make_unique<TrpPrinter>(QPrinterInfo::printerInfo(name));
+        };
+        services.PdfFilePrinter = TrpPdfFilePrinterMode::Off;
+        const EngineServicesScope queues(std::move(services));
+        const QString pdf = folder_.filePath(QStringLiteral("queue.pdf"));
+        TrpPrintOptions& options = prepared_->Report().PrintOptions();
+        options.ShowDialog = false;
+        options.Printer = queue.Name();
+        options.PrnOutFileName = pdf;
+        EXPECT_TRUE(prepared_->Store().Print()) << prepared_->Report().Errors().join(u'\n').toStdString();
+        EXPECT_TRUE(queue.Jobs().isEmpty()) << "printed into the file, not onto the queue";
+        return pdf;
+    }
+
     // The checks of one writer's file; `links`: the frame's link is written (the export).
     void Check(const QString& pdf, bool links)
     {
@@ -210,6 +237,11 @@ TEST_P(LargePages, TheExportWritesAPagePastWhatReadersTakeInAUnitOfItsOwn)
 TEST_P(LargePages, PrintingIntoAPdfFileWritesAPagePastWhatReadersTakeInAUnitOfItsOwn)
 {
     Check(Printed(), false);
+}
+
+TEST_P(LargePages, PrintingIntoAFileThroughAQueueWritesAPagePastWhatReadersTakeInAUnitOfItsOwn)
+{
+    Check(PrintedThroughAQueue(), false);
 }
 
 DAX_INSTANTIATE_UNDER_LOCALES(LargePages);

@@ -17,6 +17,7 @@
 #include "MetafileBytes.h"
 #include "MetafilePages.h"
 #include "OwnCupsScheduler.h"
+#include "OwnQueue.h"
 #include "NoiseImages.h"
 #include "ParamName.h"
 #include "RoadComparison.h"
@@ -747,7 +748,9 @@ QByteArray StepsPage()
 // The pixels of a drawing of the page at `dpi`, inside the squares (`inset` of its pixels in
 // from their edges), whose red is past what the stamp leaves there: it ANDs blue, blue on white,
 // black on yellow and on text, and where its parts leave a seam the page's white or yellow shows.
-int SeamPixels(const QImage& drawing, double dpi, int inset)
+// `most`: the red the stamp may leave (a queue printing in shades of grey leaves blue's
+// brightness, about 40).
+int SeamPixels(const QImage& drawing, double dpi, int inset, int most = 40)
 {
     int seams = 0;
     for (int row = 0; row < kStepRows; ++row) {
@@ -755,7 +758,7 @@ int SeamPixels(const QImage& drawing, double dpi, int inset)
         const QRect inside = OnDrawing(square, dpi).adjusted(inset, inset, -inset, -inset) & drawing.rect();
         for (int y = inside.top(); y <= inside.bottom(); ++y)
             for (int x = inside.left(); x <= inside.right(); ++x)
-                seams += qRed(drawing.pixel(x, y)) > 40 ? 1 : 0;
+                seams += qRed(drawing.pixel(x, y)) > most ? 1 : 0;
     }
     return seams;
 }
@@ -763,14 +766,16 @@ int SeamPixels(const QImage& drawing, double dpi, int inset)
 } // namespace pictureneighbours
 
 // Where a stamp's reach is cut between the bands it is found on, its parts meet without a seam
-// at every resolution its file is read or printed at: the export's and paper's files read back
-// by poppler at 96, 150, 192, 300 and 600 per inch, and at 137, at which the band edges of
-// both roads fall within a pixel, show each square of a staircase stamp (every band edge crosses
-// one) whole, as the screen's drawing at that resolution (zp3-render) does.
+// at every resolution its file is read or printed at: the export's and paper's files, and the
+// job a queue took (drawn at the queue's 1200 per inch), read back by poppler at 96, 150, 192,
+// 300 and 600 per inch, and at 137, at which the band edges of the first two fall within a
+// pixel, show each square of a staircase stamp (every band edge crosses one) whole, as the screen's drawing at that resolution (zp3-render) does.
 TEST_P(PictureNeighbours, AStampCutWhereItsBandsMeetShowsNoSeamAtAnyResolution)
 {
     metafilepages::CaseFolder folder;
     folder.Write(QStringLiteral("steps.zp3"), pictureneighbours::StepsPage());
+    apptest::OwnQueue queue(QStringLiteral("Capture"));
+    ASSERT_TRUE(queue.Ready()) << queue.Log();
     const auto rptool = [&](std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), QFileInfo(QStringLiteral(DAX_RPTOOL)).absoluteFilePath().toStdString());
         const auto run = testsupport::RunProgram(WithLocale(GetParam(), arguments));
@@ -778,10 +783,15 @@ TEST_P(PictureNeighbours, AStampCutWhereItsBandsMeetShowsNoSeamAtAnyResolution)
     };
     rptool({"export", folder.Path("steps.zp3"), "--format", "pdf", "--out", folder.Path("export.pdf")});
     rptool({"print", folder.Path("steps.zp3"), "--pdf", folder.Path("paper.pdf")});
+    rptool({"print", folder.Path("steps.zp3"), "--printer", "Capture"});
+    const QStringList jobs = queue.Jobs();
+    ASSERT_EQ(jobs.size(), 1) << jobs.join(u'\n').toStdString() << queue.Log();
+    const QString job = queue.JobData(jobs[0]);
+    ASSERT_TRUE(!job.isEmpty() && QFile::copy(job, folder.Folder() + QStringLiteral("/queue.pdf"))) << queue.Log();
     // Where a reader rounds a square's edges, in its pixels; a road's bitmap it scales up is
     // smoothed over one of that bitmap's pixels besides.
     constexpr int kInset = 2;
-    const std::map<std::string, double> bitmapDpi = {{"export", 288}, {"paper", 600}};
+    const std::map<std::string, double> bitmapDpi = {{"export", 288}, {"paper", 600}, {"queue", 1200}};
     const std::vector<double> resolutions = {96, 150, 192, 300, 600, 137};
     bool keep = false;
     for (const double dpi : resolutions) {
@@ -796,7 +806,7 @@ TEST_P(PictureNeighbours, AStampCutWhereItsBandsMeetShowsNoSeamAtAnyResolution)
         const QImage screen = metafilepages::ReadPicture(folder.Path(QString::fromStdString("screen-" + at + ".png")));
         ASSERT_FALSE(screen.isNull());
         ASSERT_EQ(pictureneighbours::SeamPixels(screen, dpi, kInset), 0) << "the screen's squares";
-        for (const char* road : {"export", "paper"}) {
+        for (const char* road : {"export", "paper", "queue"}) {
             const std::string drawn = std::string(road) + "-" + at;
             std::string output;
             ASSERT_EQ(testsupport::RunCommand("pdftocairo -r " + at + " -png -singlefile '" + folder.Path(QString::fromLatin1(road) + ".pdf") +
@@ -807,7 +817,10 @@ TEST_P(PictureNeighbours, AStampCutWhereItsBandsMeetShowsNoSeamAtAnyResolution)
             const QImage drawing = metafilepages::ReadPicture(folder.Path(QString::fromStdString(drawn + ".png")));
             ASSERT_FALSE(drawing.isNull()) << road;
             const int inset = kInset + int(std::ceil(dpi / bitmapDpi.at(road)));
-            const int seams = pictureneighbours::SeamPixels(drawing, dpi, inset);
+            // The test's queue has no colour: blue on white is a dark grey, the page's yellow and
+            // white through a seam lighter than half.
+            const bool grey = std::string(road) == "queue";
+            const int seams = pictureneighbours::SeamPixels(drawing, dpi, inset, grey ? 128 : 40);
             EXPECT_EQ(seams, 0) << road << ": pixels of the page showing through the stamp's squares";
             keep = keep || seams != 0;
         }

@@ -63,15 +63,21 @@ public:
             return {};
         return QString::fromUtf8(arguments.readAll()).split(u'\n');
     }
-    // What pdfinfo reads from the data of the job listed as `job` (pages 1 to 99); empty when it
-    // did not reach the back end.
-    QString JobInfo(const QString& job) const
+    // The file of the data of the job listed as `job` (the document the back end got); empty when
+    // it did not reach the back end.
+    QString JobData(const QString& job) const
     {
         const QString id = job.section(u' ', 0, 0).section(u'-', -1);
         if (!testsupport::WaitForFile(scheduler_.Jobs() + QStringLiteral("/job-%1.args").arg(id)))
             return QString();
-        return QString::fromStdString(
-            Run("pdfinfo -f 1 -l 99 " + Quoted(scheduler_.Jobs() + QStringLiteral("/job-%1.data").arg(id))));
+        return scheduler_.Jobs() + QStringLiteral("/job-%1.data").arg(id);
+    }
+    // What pdfinfo reads from the data of the job listed as `job` (pages 1 to 99); empty when it
+    // did not reach the back end.
+    QString JobInfo(const QString& job) const
+    {
+        const QString data = JobData(job);
+        return data.isEmpty() ? QString() : QString::fromStdString(Run("pdfinfo -f 1 -l 99 " + Quoted(data)));
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "rpPrinterQt.h"
 
 #include "report/core/OutputFiles.h"
+#include "report/core/PdfPageUnit.h"
 #include "report/core/Rounding.h"
 #include "report/core/Services.h"
 #include "report/engine/rpPdfFilePrinter.h"
@@ -470,9 +471,18 @@ void TrpPrinter::BeginPage()
     if (!printing_)
         return;
     ApplyLayout(pending_);
+    int unit = 1; // of the page in the file printed to (PdfPageUnit)
     if (file_ != nullptr) {
-        // The paper's corner is the page's (no margins of the file's own), as on the queue.
-        if (!file_->BeginSheet(*canvas_, pending_, 1)) {
+        // The paper's corner is the page's (no margins of the file's own), as on the queue. A
+        // sheet past what readers take keeps its printed size in a unit of its own, as the
+        // PDF-file printer writes it: the page that many times smaller, and the drawing with it.
+        const QSizeF paper = pending_.fullRect(QPageLayout::Millimeter).size();
+        unit = PdfPageUnit(paper.width() * 72 / kMillimetresPerInch, paper.height() * 72 / kMillimetresPerInch);
+        const QPageLayout sheet =
+            unit == 1 ? pending_
+                      : QPageLayout(QPageSize(paper / unit, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                                    QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+        if (!file_->BeginSheet(*canvas_, sheet, unit)) {
             printing_ = false;
             throw platform::Exception(GetResourcesInstance().Get(u"prNotValid").toStdString());
         }
@@ -489,6 +499,7 @@ void TrpPrinter::BeginPage()
     }
     // Drawing measures from the printable corner.
     canvas_->resetTransform();
+    canvas_->scale(1.0 / unit, 1.0 / unit);
     canvas_->translate(leftMargin_ * dpi_.x() / kMillimetresPerInch, topMargin_ * dpi_.y() / kMillimetresPerInch);
 }
 
