@@ -153,10 +153,10 @@ std::string TextWithoutZeroRegisters(const BindingDescription& d)
 
 // Every binding stores into exactly the registers the map gives it: a value with no zero
 // register makes each of them non-zero and leaves every other register of both images alone.
-// The pages build and fill one control for each spec: each control is named once, in the order
-// the descriptions first bind it (the calibration controls where the delegate stands), with the
-// class and the list of that first binding. The reference walks the descriptions and looks each
-// path up among those taken so far.
+// The pages build and fill one control for each entry of `FrameControlSpecs()`: each control is
+// named once, in the order the descriptions first bind it (the calibration controls where the
+// delegate stands), with the class and the list of that first binding. The reference walks the
+// descriptions and looks each path up among those taken so far.
 TEST(FrameBindingsBuild, EachControlIsSpecifiedOnceInTheOrderItIsFirstBound)
 {
     struct Expected {
