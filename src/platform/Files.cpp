@@ -463,11 +463,14 @@ FileStamp StampOf(const struct stat& status)
 
 } // namespace
 
-bool StampOfPath(const std::string& fileName, FileStamp& stamp)
+bool StampOfPath(const std::string& fileName, FileStamp& stamp, int* errorCode)
 {
     struct stat status {};
-    if (::stat(fileName.c_str(), &status) != 0)
+    if (::stat(fileName.c_str(), &status) != 0) {
+        if (errorCode != nullptr)
+            *errorCode = errno;
         return false;
+    }
     stamp = StampOf(status);
     return true;
 }

@@ -136,8 +136,9 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
-// The stamp of the file a path names now (symbolic links followed); false when there is none.
-bool StampOfPath(const std::string& fileName, FileStamp& stamp);
+// The stamp of the file a path names now (symbolic links followed); false when there is none,
+// with the system's reason in *errorCode when asked (ENOENT where no such file exists).
+bool StampOfPath(const std::string& fileName, FileStamp& stamp, int* errorCode = nullptr);
 // The stamp of an open file; throws win_error when the system cannot tell it.
 FileStamp StampOfDescriptor(int fd);
 

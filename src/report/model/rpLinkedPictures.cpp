@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QImageReader>
 
+#include <cerrno>
 #include <limits>
 
 namespace {
@@ -61,8 +62,17 @@ void TrpLinkedPictures::Clear()
 std::shared_ptr<const TrpLinkedPictures::Picture> TrpLinkedPictures::Read(const QString& fileName)
 {
     platform::FileStamp now;
-    if (!platform::StampOfPath(fileName.toStdString(), now))
-        return nullptr; // no file: no picture
+    int missing = 0;
+    if (!platform::StampOfPath(fileName.toStdString(), now, &missing)) {
+        if (missing == ENOENT || missing == ENOTDIR)
+            return nullptr; // no file: no picture
+        // A path the system will not follow (a folder the user may not search, a loop of links)
+        // is a file the user cannot read, said as one; nothing kept, as there is no file to stamp.
+        auto refused = std::make_shared<Picture>();
+        refused->Refusal = ResourceText(u"rnLinkedPictureUnreadable",
+                                        {Variant(fileName), Variant(QString::fromStdString(platform::FileErrorText(missing)))});
+        return refused;
+    }
     const size_t key = qHash(fileName);
     if (const Kept* found = kept_->Find(key, [&](const Kept& k) { return k.Name == fileName; }); found != nullptr
         && found->Read->Stamp == now)

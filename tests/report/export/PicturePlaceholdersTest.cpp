@@ -42,6 +42,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -505,8 +506,25 @@ TEST(RptoolPicturePlaceholders, ALinkedFileThatGivesNoPictureIsItsPlaceholderOnE
          [&](const std::string& path) { return notDrawn + kindOf(path) + "."; }},
         {"a PNG damaged in its header", "damaged.png", [&](const Folder&) { return badHeader; }, false,
          [](const std::string&) { return std::string("Рисунок (PNG) не будет нарисован: его данные не удалось прочитать."); }},
+        // A path the system will not follow is no missing file (which draws nothing): its reason
+        // is said as the file's own would be.
+        {"a file in a folder nobody may search", "locked/inside.png", nullptr, false,
+         [&](const std::string& path) {
+             return notDrawn + "файл «" + path + "» не прочитан: " + platform::FileErrorText(EACCES) + ".";
+         },
+         [](const std::string& path) {
+             const std::string locked = std::filesystem::path(path).parent_path();
+             QFile file(QString::fromStdString(path));
+             return ::mkdir(locked.c_str(), 0755) == 0 && file.open(QIODevice::WriteOnly)
+                    && file.write(testsupport::RedPng(40, 20)) > 0 && (file.close(), ::chmod(locked.c_str(), 0) == 0);
+         }},
+        {"a link to itself", "loop.png", nullptr, false,
+         [&](const std::string& path) {
+             return notDrawn + "файл «" + path + "» не прочитан: " + platform::FileErrorText(ELOOP) + ".";
+         },
+         [](const std::string& path) { return ::symlink(path.c_str(), path.c_str()) == 0; }},
     };
-    // The seven views below the picture and the memo of ExpectPageDrawn's page.
+    // The views below the picture and the memo of ExpectPageDrawn's page.
     const auto place = [](size_t i) { return QRect(20 + int(i % 3) * 230, 300 + int(i / 3) * 110, 200, 100); };
     Folder folder;
     std::vector<std::string> told;
@@ -589,6 +607,7 @@ TEST(RptoolPicturePlaceholders, ALinkedFileThatGivesNoPictureIsItsPlaceholderOnE
         expectPlaceholders(pdf, folder.Image((std::string(pdf) + "-page.png").c_str()));
     }
     ::chmod(folder.Path("locked.png").c_str(), 0644);
+    ::chmod(folder.Path("locked").c_str(), 0755);
 }
 
 namespace {
