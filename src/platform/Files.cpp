@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <filesystem>
 
 #include <fcntl.h>
@@ -66,10 +67,36 @@ std::filesystem::path FolderOf(const std::filesystem::path& file)
     return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
 }
 
+// What a temporary's name holds after the mark: the process id, "_" and the counter (at most
+// ten digits each).
+constexpr size_t kTemporaryNumbersBytes = 24;
+
+// The start of the names of the target's temporary files: the target's name and the mark, the
+// name cut (at a character's first byte) where the numbers after it would take the whole past
+// the longest name the folder takes. A name as long as the folder takes is saved as any other.
+std::string TemporaryPrefix(const std::filesystem::path& target)
+{
+    std::string name = target.filename().string();
+    long longest = ::pathconf(FolderOf(target).c_str(), _PC_NAME_MAX);
+    if (longest <= 0)
+        longest = NAME_MAX;
+    const size_t reserved = std::char_traits<char>::length(kTemporaryMark) + kTemporaryNumbersBytes;
+    const size_t room = static_cast<size_t>(longest) > reserved ? static_cast<size_t>(longest) - reserved : 1;
+    if (name.size() > room) {
+        size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut;
+        name.resize(cut);
+    }
+    return name + kTemporaryMark;
+}
+
 std::string TemporaryName(const std::filesystem::path& target)
 {
     static std::atomic<unsigned> counter{0};
-    return target.string() + kTemporaryMark + std::to_string(::getpid()) + "_" + std::to_string(counter.fetch_add(1));
+    return (target.parent_path() / (TemporaryPrefix(target) + std::to_string(::getpid()) + "_"
+                                     + std::to_string(counter.fetch_add(1))))
+        .string();
 }
 
 // The process id in a temporary name "<file>.tmp<pid>_<n>" of the target, or 0.
@@ -95,7 +122,7 @@ pid_t TemporaryOwner(const std::string& name, const std::string& prefix)
 // A save in progress in a running process (this one included) keeps its file.
 void RemoveLeftovers(const std::filesystem::path& target)
 {
-    const std::string prefix = target.filename().string() + kTemporaryMark;
+    const std::string prefix = TemporaryPrefix(target);
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(FolderOf(target), error)) {
         const pid_t owner = TemporaryOwner(entry.path().filename().string(), prefix);

@@ -179,6 +179,53 @@ TEST_F(AtomicSave, LeftoversOfAnInterruptedSaveAreRemovedByTheNextSave)
     EXPECT_EQ(Names(folder_), expected);
 }
 
+// A name as long as the folder takes is saved, its temporary file beside it too: the temporary's
+// name, the target's with a mark and a number after it, was past what the folder takes, and such
+// a name (a long Cyrillic one is half as many letters) was refused as "Слишком длинное имя файла".
+// A leftover of an interrupted save of such a name is removed by the next save, as any other.
+TEST_F(AtomicSave, ANameAsLongAsTheFolderTakesIsSaved)
+{
+    const long longest = ::pathconf(folder_.c_str(), _PC_NAME_MAX);
+    ASSERT_GT(longest, 16);
+    std::string cyrillic;
+    while (cyrillic.size() + 2 + 4 <= static_cast<size_t>(longest))
+        cyrillic += "ё";
+    const struct {
+        const char* name;
+        std::string file;
+    } kNames[] = {
+        {"Latin letters, the longest", std::string(static_cast<size_t>(longest) - 4, 'a') + ".zi3"},
+        {"Latin letters, one short of the temporary's mark", std::string(static_cast<size_t>(longest) - 8, 'b') + ".zi3"},
+        {"Cyrillic letters, two bytes each", cyrillic + ".zi3"},
+    };
+    for (const auto& n : kNames) {
+        SCOPED_TRACE(n.name);
+        ASSERT_LE(n.file.size(), static_cast<size_t>(longest));
+        const fs::path path = folder_ / n.file;
+        Put(path, "old");
+        ASSERT_EQ(Get(path), "old");
+        Save(path, "new contents");
+        EXPECT_EQ(Get(path), "new contents");
+        EXPECT_EQ(Names(folder_), std::vector<std::string>{n.file});
+        // A save of the name interrupted: its process ends with its temporary file made.
+        const pid_t interrupted = ::fork();
+        if (interrupted == 0) {
+            platform::AtomicFileWriter writer(path.string());
+            const Bytes part = {'p', 'a', 'r', 't'};
+            writer.Write(part);
+            ::_exit(0);
+        }
+        ASSERT_GT(interrupted, 0);
+        int status = 0;
+        ::waitpid(interrupted, &status, 0);
+        ASSERT_EQ(Names(folder_).size(), 2u) << "no temporary file of the interrupted save";
+        Save(path, "next");
+        EXPECT_EQ(Get(path), "next");
+        EXPECT_EQ(Names(folder_), std::vector<std::string>{n.file});
+        fs::remove(path);
+    }
+}
+
 TEST_F(AtomicSave, PiecesAreWrittenOneAfterTheOther)
 {
     const Bytes first = {'a', 'b'}, second, third = {'c'};
