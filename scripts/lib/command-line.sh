@@ -142,3 +142,26 @@ cli_ctest_arguments() {
     fi
   done
 }
+
+# For a script whose every option is ctest's: answers --help, -h and --version wherever an
+# option may stand (not as the value of a ctest option before it), then reads the rest as
+# cli_ctest_arguments does, into cli_ctest.
+cli_ctest_only_arguments() {
+  local given=()
+  while (($#)); do
+    case "$1" in
+      -h | --help) cli_answer_help ;;
+      --version) cli_answer_version ;;
+      --) given+=("$@"); break ;;
+      *)
+        given+=("$1")
+        if (($# > 1)) && cli_ctest_value_follows "$1"; then
+          given+=("$2")
+          shift
+        fi
+        ;;
+    esac
+    shift
+  done
+  cli_ctest_arguments "${given[@]}"
+}

@@ -531,7 +531,13 @@ std::vector<std::string> WithoutQtOptions(const std::vector<std::string>& args)
     std::vector<std::string> rest;
     for (size_t position = 0; position < args.size(); ++position) {
         std::string_view option = args[position];
-        if (!option.starts_with('-') || option == "-" || option == "--") {
+        // "--" ends the options, Qt's too: what follows is operands, which the program judges
+        // (and refuses) before Qt reads its arguments.
+        if (option == "--") {
+            rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(position), args.end());
+            break;
+        }
+        if (!option.starts_with('-') || option == "-") {
             rest.push_back(args[position]);
             continue;
         }

@@ -210,7 +210,7 @@ std::optional<std::string> Exclusive(const CommandLine& line, std::initializer_l
 // options and those of Qt's X11 platform, each as Qt reads it ("-style NAME", "--style NAME",
 // "-style=NAME" where Qt takes that form, "-reverse"). The rest is the program's, for
 // ReadCommandLine. An option of Qt's that lacks its value, or has an empty one, is left in (its
-// empty value too), as Qt leaves it.
+// empty value too), as Qt leaves it. Everything after "--" is the program's, as operands.
 std::vector<std::string> WithoutQtOptions(const std::vector<std::string>& args);
 
 // Qt keeps its sockets and locks in the login session's runtime folder (XDG_RUNTIME_DIR).

@@ -314,4 +314,73 @@ TEST_P(StoredSettings, AValueTheDialogRefusesCountsAsNone)
 
 INSTANTIATE_TEST_SUITE_P(ChanelDialogWithRealKinds, StoredSettings, testing::ValuesIn(kStoredSettings));
 
+// A field of the dialog typed into, Return pressed in it as the user ends the edit: Return belongs
+// to OK, which takes a field the frame accepts (the dialog closes, the channel holds the text
+// typed) and cannot take one that shows a refusal (the dialog stays open, the channel keeps the
+// value it held, the last number valid while typing too).
+struct RefusedField {
+    int kind;
+    const char* field;
+    const char* typed; // "" empties the field
+    const char* value; // as HeldText names it
+    const char* held; // after Return
+    bool refused = true;
+};
+
+void PrintTo(const RefusedField& row, std::ostream* out)
+{
+    *out << row.field << " \"" << row.typed << "\"";
+}
+
+const RefusedField kRefusedFields[] = {
+    {0, "PortSpeed", "300", "ComPortSpeed", "19200"},
+    {0, "NetAddress", "", "NetAddr", "0"},
+    {1, "IP_Port", "127.0.0.1", "TcpPort", "4001"},
+    {1, "TcpTimeout", "soon", "TcpTimeout", "1000"},
+    {1, "NetAddress", "", "NetAddr", "0"},
+    {2, "IPDataPort", "0", "TcpUdpPort", "5100"},
+    {2, "GprsTimeout", "600001", "ChanelTimeout", "6000"},
+    // The same fields taken: Return reaches OK.
+    {0, "PortSpeed", "9600", "ComPortSpeed", "9600", false},
+    {0, "NetAddress", "17", "NetAddr", "17", false},
+    {1, "IP_Port", "127", "TcpPort", "127", false},
+    {1, "TcpTimeout", "250", "TcpTimeout", "250", false},
+    {2, "IPDataPort", "5101", "TcpUdpPort", "5101", false},
+    {2, "GprsTimeout", "600000", "ChanelTimeout", "600000", false},
+};
+
+class RefusedFields : public testing::TestWithParam<RefusedField> {};
+
+TEST_P(RefusedFields, ReturnTakesAFieldOnlyWhereItShowsNoRefusal)
+{
+    const RefusedField& row = GetParam();
+    platform::RegistryStore::CurrentUser().WriteInteger(TChanelSetupFrame::kRegistryKey,
+                                                        TChanelSetupFrame::kCurentChanelValue, row.kind);
+    TChanelSetupFrame dialog(DefaultChanelKinds());
+    ASSERT_NE(dialog.Chanel(), nullptr);
+    dialog.show();
+    auto* field = dialog.findChild<QWidget*>(QString::fromLatin1(row.field));
+    ASSERT_NE(field, nullptr);
+    QWidget* editor = field;
+    if (auto* box = qobject_cast<QComboBox*>(field))
+        editor = box->lineEdit();
+    else if (auto* spin = qobject_cast<QAbstractSpinBox*>(field))
+        editor = spin->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    field->setFocus(Qt::OtherFocusReason);
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+        line->selectAll();
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClicks(editor, QString::fromUtf8(row.typed));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(dialog.isVisible(), row.refused);
+    EXPECT_EQ(HeldText(dialog.Chanel(), row.value), row.held);
+    if (row.refused) {
+        dialog.reject();
+        EXPECT_EQ(HeldText(dialog.Chanel(), row.value), row.held);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ChanelDialogWithRealKinds, RefusedFields, testing::ValuesIn(kRefusedFields));
+
 } // namespace

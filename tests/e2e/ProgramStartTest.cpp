@@ -207,6 +207,7 @@ TEST(ProgramStart, HelpAndAWrongArgumentAreAnsweredWithoutAWindow)
         {{"-style"}, 2, "unknown option \"-style\""}, // Qt's, without its value
         {{"-platform", ""}, 2, "unknown option \"-platform\""}, // an empty value is none
         {{"--", "-v"}, 2, "unexpected argument \"-v\""}, // "--" ends the options
+        {{"--", "-style", "Fusion"}, 2, "unexpected argument \"-style\""}, // Qt's too
         {{""}, 2, "an empty argument"}, // names no file
     };
     for (const Case& c : cases) {

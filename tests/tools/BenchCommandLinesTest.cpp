@@ -29,11 +29,12 @@ using testsupport::RunProgram;
 struct Program {
     std::string name;
     std::string path;
+    std::string row; // the row's name: a script's with its folder, as two share a name (scripts/run, .ci/run)
 };
 
 void PrintTo(const Program& program, std::ostream* out)
 {
-    *out << program.name;
+    *out << program.row;
 }
 
 std::vector<Program> Programs()
@@ -45,8 +46,8 @@ std::vector<Program> Programs()
     const std::string all = text.str();
     const std::regex program(R"(add_executable\(\s*([A-Za-z0-9_-]+))");
     for (auto m = std::sregex_iterator(all.begin(), all.end(), program); m != std::sregex_iterator(); ++m)
-        programs.push_back({(*m)[1], std::string(DAX_BENCH_DIR) + "/" + std::string((*m)[1])});
-    programs.push_back({"dax-fuzz-seeds", DAX_FUZZ_SEEDS});
+        programs.push_back({(*m)[1], std::string(DAX_BENCH_DIR) + "/" + std::string((*m)[1]), (*m)[1]});
+    programs.push_back({"dax-fuzz-seeds", DAX_FUZZ_SEEDS, "dax-fuzz-seeds"});
     return programs;
 }
 
@@ -149,7 +150,7 @@ TEST_P(ProgramCommandLine, HelpVersionAndMistakesAreAnswered)
 // A row's name: the program's, each character gtest does not take in a name as "_".
 std::string RowName(const testing::TestParamInfo<Program>& info)
 {
-    std::string name = info.param.name;
+    std::string name = info.param.row;
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c)))
             c = '_';
@@ -158,44 +159,48 @@ std::string RowName(const testing::TestParamInfo<Program>& info)
 
 INSTANTIATE_TEST_SUITE_P(EveryBench, ProgramCommandLine, testing::ValuesIn(Programs()), RowName);
 
-// The scripts: each executable file under scripts/ and each bench/*.sh, with the wrong operands
-// each of its rows gives it and the mistake it names. The scripts that hand their further options to
-// ctest leave -V to ctest (--verbose); a ctest option is theirs to pass on, so their wrong
-// operand is a word that is no option.
+// The scripts: each executable file under scripts/ and .ci/ and each bench/*.sh, named by its
+// folder and file, with the wrong operands each of its rows gives it and the mistake it names.
+// The scripts that hand their further options to ctest leave -V to ctest (--verbose); a ctest
+// option is theirs to pass on, so their wrong operand is a word that is no option.
 struct ScriptRow {
-    const char* name;
+    const char* name; // the script's folder and file
     std::vector<std::string> wrongOperands;
     const char* mistake;
     bool shortVersion = true;
 };
 
 const ScriptRow kScriptRows[] = {
-    {"build-fuzzers", {"--jobs", "0"}, "--jobs: expected a number from 1 to 1000, got \"0\""},
+    {"scripts/build-fuzzers", {"--jobs", "0"}, "--jobs: expected a number from 1 to 1000, got \"0\""},
     // "--" ends the options of a script that takes no operand too: what follows is one too many.
-    {"build-fuzzers", {"--", "-x"}, "unexpected argument \"-x\""},
-    {"build-times", {"build", "more"}, "unexpected argument \"more\""},
-    {"build-times", {"--top", "x"}, "--top: expected a number from 1 to 100000, got \"x\""},
-    {"run", {"--demo", "daxconfig"}, "unexpected argument \"daxconfig\""},
-    {"setup-deps", {"heavy"}, "unexpected argument \"heavy\""},
-    {"setup-deps", {"--", "--heavy"}, "unexpected argument \"--heavy\""},
-    {"stress-check", {"--rounds"}, "--rounds needs a value", false},
-    {"test", {"Modbus"}, "unexpected argument \"Modbus\"", false},
-    {"test-costs", {"build", "more"}, "unexpected argument \"more\""},
-    {"test-costs", {"--least", "0,5"}, "--least: expected a number from 0 to 86400, got \"0,5\""},
-    {"paper-faces.sh", {}, "no rptool given"},
+    {"scripts/build-fuzzers", {"--", "-x"}, "unexpected argument \"-x\""},
+    {"scripts/build-times", {"build", "more"}, "unexpected argument \"more\""},
+    {"scripts/build-times", {"--top", "x"}, "--top: expected a number from 1 to 100000, got \"x\""},
+    {"scripts/run", {"--demo", "daxconfig"}, "unexpected argument \"daxconfig\""},
+    {"scripts/setup-deps", {"heavy"}, "unexpected argument \"heavy\""},
+    {"scripts/setup-deps", {"--", "--heavy"}, "unexpected argument \"--heavy\""},
+    {"scripts/stress-check", {"--rounds"}, "--rounds needs a value", false},
+    {"scripts/test", {"Modbus"}, "unexpected argument \"Modbus\"", false},
+    {"scripts/test-costs", {"build", "more"}, "unexpected argument \"more\""},
+    {"scripts/test-costs", {"--least", "0,5"}, "--least: expected a number from 0 to 86400, got \"0,5\""},
+    {"bench/paper-faces.sh", {}, "no rptool given"},
+    // CI's script hands ctest's options to both test runs: a mistake is named before the first.
+    {".ci/run", {"--heavy"}, "unknown option \"--heavy\"", false},
+    {".ci/run", {"Modbus"}, "unexpected argument \"Modbus\"", false},
 };
 
 std::vector<Program> Scripts()
 {
     std::vector<Program> scripts;
     const std::filesystem::path root = DAX_SOURCE_ROOT;
-    for (const char* folder : {"scripts", "bench"})
+    for (const std::string folder : {"scripts", ".ci", "bench"})
         for (const auto& entry : std::filesystem::directory_iterator(root / folder)) {
             const bool executable = (entry.status().permissions() & std::filesystem::perms::owner_exec) != std::filesystem::perms::none;
-            if (entry.is_regular_file() && (std::string(folder) == "scripts" ? executable : entry.path().extension() == ".sh"))
-                scripts.push_back({entry.path().filename().string(), entry.path().string()});
+            if (entry.is_regular_file() && (folder == "bench" ? entry.path().extension() == ".sh" : executable))
+                scripts.push_back({entry.path().filename().string(), entry.path().string(),
+                                   folder + "/" + entry.path().filename().string()});
         }
-    std::sort(scripts.begin(), scripts.end(), [](const Program& a, const Program& b) { return a.name < b.name; });
+    std::sort(scripts.begin(), scripts.end(), [](const Program& a, const Program& b) { return a.row < b.row; });
     return scripts;
 }
 
@@ -204,12 +209,13 @@ class ScriptCommandLine : public ProgramCommandLine {};
 TEST_P(ScriptCommandLine, HelpVersionAndMistakesAreAnswered)
 {
     const std::string name = GetParam().name;
+    const std::string& path = GetParam().row;
     const auto first = std::find_if(std::begin(kScriptRows), std::end(kScriptRows),
-                                    [&name](const ScriptRow& r) { return r.name == name; });
-    ASSERT_NE(first, std::end(kScriptRows)) << name << " has no row in kScriptRows";
+                                    [&path](const ScriptRow& r) { return r.name == path; });
+    ASSERT_NE(first, std::end(kScriptRows)) << path << " has no row in kScriptRows";
     const std::string synopsis = ExpectHelpVersionAndUnknownOptions(GetParam(), first->shortVersion);
     for (const ScriptRow& row : kScriptRows) {
-        if (row.name != name)
+        if (row.name != path)
             continue;
         const ProgramRun operands = Run(row.wrongOperands);
         EXPECT_EQ(operands.status, 2) << testing::PrintToString(row.wrongOperands);

@@ -412,7 +412,7 @@ TEST(CommandLine, Letters)
 }
 
 // Qt's own options, in each form Qt reads them, are left to Qt; everything else stays, an option
-// of Qt's that lacks its value or has an empty one too.
+// of Qt's that lacks its value or has an empty one too, and all after "--".
 TEST(CommandLine, QtsOwnOptionsAreLeftToQt)
 {
     const struct {
@@ -428,6 +428,9 @@ TEST(CommandLine, QtsOwnOptionsAreLeftToQt)
         {{"-platform=offscreen", "-bogus", "-", "--"}, {"-platform=offscreen", "-bogus", "-", "--"}},
         {{"-reverse", "-style"}, {"-style"}},
         {{"-platform", "", "-style", "Fusion"}, {"-platform", ""}},
+        // "--" ends the options, Qt's too: what follows is operands, for the program to judge.
+        {{"-reverse", "--", "-style", "Fusion", "-reverse"}, {"--", "-style", "Fusion", "-reverse"}},
+        {{"--", "--", "-platform=offscreen"}, {"--", "--", "-platform=offscreen"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(daxcli::WithoutQtOptions(c.args), c.rest) << testing::PrintToString(c.args);
