@@ -87,9 +87,8 @@ TDax_Frame::TDax_Frame(QWidget* parent) : QWidget(parent)
     noPage_ = new QWidget(PageControl);
     noPage_->setObjectName(QStringLiteral("NoPage"));
     PageControl->addWidget(noPage_);
-    // The bindings reach their controls by path when they first use them, which builds the
-    // control's page if it is not there yet.
-    BuildBindings();
+    // The bindings are made when first asked for; they reach their controls by path when they
+    // first use them, which builds the control's page if it is not there yet.
     // The progress windows come with the first read all or write all.
 
     connect(SelectTree, &QTreeWidget::currentItemChanged, this,

@@ -256,8 +256,11 @@ public:
     DaxHelper& Helper() { return daxHelper_; }
 
     // The bindings of every page, under their binding groups; their passes run under the
-    // image lock of the instrument object.
-    ExchangeInfoContainer& Bindings() { return bindings_; }
+    // image lock of the instrument object. Made on the main thread when first asked for (no
+    // binding is used before the window shows), with the display options then set.
+    ExchangeInfoContainer& Bindings();
+    // Whether the bindings have been made yet.
+    bool BindingsMade() const { return bindingsMade_; }
     // The frame's own fields the bindings show: the identification texts and the air-channel
     // words of both heat systems.
     FrameOwnFields& OwnFields() { return ownFields_; }
@@ -367,6 +370,7 @@ private:
     FrameOwnFields ownFields_;                // identification texts and air-channel words
     std::unique_ptr<QtControlResolver> resolver_; // the controls' ports, which the bindings use
     ExchangeInfoContainer bindings_;
+    bool bindingsMade_ = false;
     std::unique_ptr<FrameReportState> reportState_;
     std::unique_ptr<TDaxInteractForm> writeAllWindow_;
     std::unique_ptr<TDaxInteractForm> readAllWindow_;

@@ -74,11 +74,24 @@ char TDax_Frame::SystemDecimalSeparator()
     return point == QStringLiteral(",") ? ',' : '.';
 }
 
+ExchangeInfoContainer& TDax_Frame::Bindings()
+{
+    if (!bindingsMade_) {
+        bindingsMade_ = true;
+        BuildBindings();
+        if (options_ != nullptr)
+            ::ApplyOptions(bindings_, *options_, SystemDecimalSeparator());
+    }
+    return bindings_;
+}
+
 void TDax_Frame::ApplyOptions()
 {
     if (options_ == nullptr)
         return;
-    ::ApplyOptions(bindings_, *options_, SystemDecimalSeparator());
+    // Bindings not made yet take the options when they are made.
+    if (bindingsMade_)
+        ::ApplyOptions(bindings_, *options_, SystemDecimalSeparator());
     // A read all may be committing records at this moment.
     DaxHelperLocker lock(&daxHelper_);
     FillArchiveTables();
@@ -139,10 +152,10 @@ void TDax_Frame::ArchivePageControlChange(QTabWidget* sender)
 void TDax_Frame::AveragingEnableClick()
 {
     const auto* enable = Control<QCheckBox>(QStringLiteral("AveragingEnable"));
-    EnableGroupAveraging(bindings_, kMeasuringChannelsGroup, enable != nullptr && enable->isChecked());
+    EnableGroupAveraging(Bindings(), kMeasuringChannelsGroup, enable != nullptr && enable->isChecked());
 }
 
 void TDax_Frame::AveragingResetClick()
 {
-    ResetGroupAveraging(bindings_, kMeasuringChannelsGroup);
+    ResetGroupAveraging(Bindings(), kMeasuringChannelsGroup);
 }

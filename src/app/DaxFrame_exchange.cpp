@@ -239,7 +239,7 @@ void TDax_Frame::CompleteProcess(int32_t id, bool poll, bool currentOnly)
         const bool changed = TakeCycleCounterChange(true);
         for (int32_t read = 0; read <= kLastPostProcessedId; ++read)
             OnGroupRead(read, changed);
-        bindings_.Show(-1, logFailure);
+        Bindings().Show(-1, logFailure);
         FollowClockFromPickers();
         FillArchiveTables();
         return;
@@ -260,7 +260,7 @@ void TDax_Frame::CompleteProcess(int32_t id, bool poll, bool currentOnly)
     for (const uint8_t group : shown) {
         if (group == 0 && !changed)
             continue;
-        bindings_.Show(group, logFailure);
+        Bindings().Show(group, logFailure);
         if (group == kClockGroup)
             FollowClockFromPickers();
     }
@@ -372,7 +372,7 @@ void TDax_Frame::ShowDiagnostics()
 
 void TDax_Frame::SetPressureUnits(uint8_t unit)
 {
-    ::SetPressureUnits(bindings_, unit);
+    ::SetPressureUnits(Bindings(), unit);
     reportedPressuresInKgf_ = unit != 0;
     settingPressuresInKgf_ = unit != 0;
 }
@@ -415,15 +415,15 @@ void TDax_Frame::ApplyUnits()
     // from the images, so that no page keeps a number of the old unit under the new caption.
     if ((reported != 0) != reportedPressuresInKgf_) {
         reportedPressuresInKgf_ = reported != 0;
-        ::SetPressureUnits(bindings_, reported, reportedGroup);
-        ShowPressuresAgain(bindings_, [this](const std::string& message) { Log(message); }, reportedGroup);
+        ::SetPressureUnits(Bindings(), reported, reportedGroup);
+        ShowPressuresAgain(Bindings(), [this](const std::string& message) { Log(message); }, reportedGroup);
     }
     // The settings keep what their fields show, typed and not yet written included, said in
     // the new unit: the number under a caption is the one written in its unit.
     const uint8_t setting = SettingUnits().second;
     if ((setting != 0) != settingPressuresInKgf_) {
         settingPressuresInKgf_ = setting != 0;
-        ExpressPressuresInUnit(bindings_, setting, IsSettingGroup);
+        ExpressPressuresInUnit(Bindings(), setting, IsSettingGroup);
     }
 }
 
@@ -548,9 +548,9 @@ void TDax_Frame::StoreWriteAllGroups(const std::vector<uint32_t>& order, uint32_
         const std::vector<int32_t>& groups = kWriteAllItemGroups[item];
         // The groups lie on several pages: a refused value is shown on its own.
         for (const int32_t group : groups)
-            bindings_.Validate(group, [this](const ExchangeInfo& invalid) { ShowPageOf(invalid); });
+            Bindings().Validate(group, [this](const ExchangeInfo& invalid) { ShowPageOf(invalid); });
         for (const int32_t group : groups)
-            bindings_.Store(group);
+            Bindings().Store(group);
     }
 }
 
@@ -664,8 +664,8 @@ void TDax_Frame::Write(const FrameWriteRow& row)
     DaxHelperLocker lock(&daxHelper_);
     try {
         if (row.Group >= 0) {
-            bindings_.Validate(row.Group);
-            bindings_.Store(row.Group);
+            Bindings().Validate(row.Group);
+            Bindings().Store(row.Group);
         }
         std::string text = row.Text ? row.Text : "";
         const std::span<uint8_t> setup(daxHelper_.HoldingRegisterImage);

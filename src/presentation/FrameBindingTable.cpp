@@ -54,19 +54,17 @@ std::string CreationFormat(const BindingRow& row)
     throw platform::Exception(FormatText(presentation::kBindingTableFaultFormat, what.c_str(), control.c_str()));
 }
 
-std::string Substitute(const char* pattern, char member, char instance, const std::string& control)
+std::string Substitute(const char* pattern, char member, char instance, const char* control)
 {
-    std::string result;
-    // A label stands for one character: the result is as long as the pattern.
-    result.reserve(std::char_traits<char>::length(pattern));
-    for (const char* p = pattern; *p != '\0'; ++p) {
-        if (*p == '#' || *p == '@') {
-            const char label = *p == '#' ? member : instance;
+    // A label stands for one character: the result is the pattern with its labels replaced in
+    // place. The control names the fault only, so it is not copied for every name.
+    std::string result(pattern);
+    for (char& c : result) {
+        if (c == '#' || c == '@') {
+            const char label = c == '#' ? member : instance;
             if (label == '\0')
-                TableFault(std::string("метка \"") + *p + "\" без значения", control);
-            result += label;
-        } else {
-            result += *p;
+                TableFault(std::string("метка \"") + c + "\" без значения", control);
+            c = label;
         }
     }
     return result;

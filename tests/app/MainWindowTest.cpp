@@ -970,6 +970,35 @@ TEST(MainWindow, StartUpBuildsOnlyTheShownPageAndTheLargest)
     EXPECT_EQ(form.Frame()->CurrentPageId(), 4);
 }
 
+// Nothing of the first window uses the bindings: they are made when first asked for, and then
+// carry the display options the window started with, as if made at the start.
+TEST(MainWindow, StartUpMakesTheBindingsWhenFirstUsedWithTheStoredOptions)
+{
+    struct Case {
+        bool accuracyCounters;
+        const char* counterFormat;
+    };
+    for (const Case& row : {Case{true, "%016.6f"}, Case{false, "%013.3f"}}) {
+        DisplayOptions stored;
+        stored.AccuracyCounters = row.accuracyCounters;
+        {
+            auto store = platform::RegistryStore::CurrentUser();
+            stored.Save(store);
+        }
+        TMainForm form;
+        EXPECT_FALSE(form.Frame()->BindingsMade()) << row.counterFormat;
+        size_t counters = 0;
+        form.Frame()->Bindings().ForEach(-1, [&](ExchangeInfo& binding) {
+            if (binding.GetType() == ExchangeTypeCode::Exact) {
+                ++counters;
+                EXPECT_EQ(binding.Format(), row.counterFormat) << binding.GetName();
+            }
+        });
+        EXPECT_TRUE(form.Frame()->BindingsMade());
+        EXPECT_GT(counters, 0u) << row.counterFormat;
+    }
+}
+
 // Within the screen's available area, less room for the window's frame and title.
 TEST(MainWindow, TheFirstSizeStaysWithinTheScreen)
 {
