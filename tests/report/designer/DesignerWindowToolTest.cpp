@@ -136,7 +136,8 @@ TEST(RptoolDesignWindow, DialogEditsTheSelectionOnlyOnOk)
         int exitCode;
         const char* message;
     } errors[] = {
-        {{"--dialog", "TrpNoSuchForm", "--select", "AlignMemo2"}, 2, "Unknown dialog class TrpNoSuchForm"},
+        // A class there is none of is refused with the command line, before the window opens.
+        {{"--dialog", "TrpNoSuchForm", "--select", "AlignMemo2"}, 2, "or TrpFontDialog, got \"TrpNoSuchForm\""},
         {{"--dialog", "TrpMemoEditorForm", "--select", "AlignMemo2", "--in-dialog", "click Nothing"}, 2,
          "No control named Nothing"},
         {{"--answer", "ok"}, 2, "--in-dialog and --answer need --dialog"},
