@@ -535,10 +535,12 @@ TEST_P(CommandLineReals, AreReadWithAPointOnly)
     double scale = 1;
     double zoom = 1;
     std::string units;
+    int32_t speed = 0;
     const daxcli::Option table[] = {
         daxcli::Real("--scale", 0.1, 8, scale),
         daxcli::Real("--zoom", 0, 100, zoom, daxcli::LowBound::Excluded),
         daxcli::Choice("--units", {"cm", "in", "px"}, units),
+        daxcli::NumberOf("--speed", {1200, 2400, 4800, 115200}, speed),
     };
     const struct {
         std::vector<std::string> args;
@@ -551,12 +553,16 @@ TEST_P(CommandLineReals, AreReadWithAPointOnly)
         {{"--scale", "nan"}, "--scale: expected a number from 0.1 to 8, got \"nan\""},
         {{"--zoom", "0"}, "--zoom: expected a number above 0 up to 100, got \"0\""},
         {{"--units", "km"}, "--units: expected cm, in or px, got \"km\""},
+        // The list is told without a group separator, as a number is read.
+        {{"--speed", "115200"}, std::nullopt},
+        {{"--speed", "115 200"}, "--speed: expected 1200, 2400, 4800 or 115200, got \"115 200\""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(daxcli::ReadCommandLine(c.args, table).mistake, c.mistake) << c.args[1];
     EXPECT_EQ(scale, 0.5);
     EXPECT_EQ(zoom, 100);
     EXPECT_EQ(units, "px");
+    EXPECT_EQ(speed, 115200);
 }
 
 DAX_INSTANTIATE_UNDER_LOCALES(CommandLineReals);
