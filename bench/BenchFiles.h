@@ -35,7 +35,7 @@ inline std::optional<int> ReadRptoolBenchLine(int argc, char* argv[], const daxc
                                               RptoolBenchLine& line, std::vector<daxcli::Option> more = {})
 {
     more.push_back(daxcli::Number("--megabytes", 1, 2000, line.megabytes));
-    more.push_back(daxcli::Text("--rptool", line.rptool));
+    more.push_back(daxcli::Program("--rptool", line.rptool));
     more.push_back(daxcli::Text("--keep", line.keep));
     daxcli::CommandLine read = daxcli::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), more);
     read.ExpectOperands(0, 0);

@@ -135,8 +135,8 @@ int main(int argc, char* argv[])
                                       exportsOption,
                                       daxcli::Number("--export-rounds", 1, 1000, exportRounds),
                                       daxcli::Flag("--window-manager", windowManager),
-                                      daxcli::Text("--sim", simPath),
-                                      daxcli::Text("--program", programText)};
+                                      daxcli::Program("--sim", simPath),
+                                      daxcli::Program("--program", programText)};
     daxcli::CommandLine line = daxcli::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), options);
     line.ExpectOperands(0, 0);
     if (const auto answered = daxcli::Answer(line, kUsage))

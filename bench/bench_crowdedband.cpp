@@ -144,7 +144,13 @@ int main(int argc, char** argv)
     std::vector<int> counts;
     std::vector<std::string> names;
     int runs = 3;
-    const daxcli::Option options[] = {daxcli::EachNumber("--objects", 1, 10000000, counts), daxcli::Texts("--kind", names),
+    // The kinds are known before the command line is read: a name of none is refused there,
+    // before anything starts.
+    std::vector<std::string> kindNames;
+    for (const Kind& kind : Kinds())
+        kindNames.emplace_back(kind.name);
+    const daxcli::Option options[] = {daxcli::EachNumber("--objects", 1, 10000000, counts),
+                                      daxcli::Choices("--kind", kindNames, names),
                                       daxcli::Number("--runs", 1, 1000, runs)};
     daxcli::CommandLine line = daxcli::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), options);
     line.ExpectOperands(0, 0);
@@ -157,9 +163,6 @@ int main(int argc, char** argv)
     daxcli::ProgramNameOnly qtArguments(argv[0]);
     QGuiApplication application(qtArguments.Argc(), qtArguments.Argv());
     EngineRuntime::init();
-    for (const std::string& name : names)
-        if (std::none_of(Kinds().begin(), Kinds().end(), [&](const Kind& kind) { return name == kind.name; }))
-            return daxcli::AnswerMistake(kUsage, "--kind: no kind of object is named \"" + name + "\"");
     for (const Kind& kind : Kinds()) {
         if (!names.empty() && std::find(names.begin(), names.end(), kind.name) == names.end())
             continue;

@@ -7,7 +7,8 @@
 // Goals: load and save each under 0.5 s, peak memory under twice the file size. The save
 // includes flushing the file and its folder to the disk.
 //
-// Usage: datafile [--records N] [--dir DIR] (default: 65535 records, $TMPDIR or /tmp)
+// Usage: datafile [--records N] [--dir DIR] (default: 65535 records, $TMPDIR or /tmp; a DIR that
+// is no folder is refused before anything is written)
 #include "CommandLine.h"
 #include "device/Daxhelper.h"
 #include "PeakMemory.h"
@@ -85,7 +86,7 @@ int Run(int argc, char** argv)
     const daxcli::Usage usage{"datafile", "usage: datafile [--records N] [--dir DIR]\n",
                               "Loads and saves a data file of N (65535) records in each archive and journal,\n"
                               "written in DIR ($TMPDIR or /tmp).\n"};
-    const daxcli::Option options[] = {daxcli::Number("--records", 1, 65535, records), daxcli::Text("--dir", dir)};
+    const daxcli::Option options[] = {daxcli::Number("--records", 1, 65535, records), daxcli::Folder("--dir", dir)};
     daxcli::CommandLine line = daxcli::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), options);
     line.ExpectOperands(0, 0);
     if (const auto answered = daxcli::Answer(line, usage))

@@ -239,7 +239,20 @@ int main(int argc, char** argv)
     const daxcli::Usage usage{"metafilework", "usage: metafilework [--case NAME]... [--keep DIR] [--play [--budget UNITS]]\n",
                               "Heavy metafile pictures on a page through rptool on every road: time, peak memory and\n"
                               "whether each was drawn in part; with --play, played in this process.\n"};
-    const daxcli::Option options[] = {daxcli::Texts("--case", only), daxcli::Text("--keep", keepPath),
+    // The cases are known before the command line is read: a name of none is refused there.
+    std::vector<HeavyMetafile> cases = metafiletest::HeavyMetafiles();
+    cases.push_back({"records", "EMF", [](int) { return metafiletest::PastTheRecordLimit(); }, false});
+    // Its frame of half the view's size: stretched twice, as a picture made at another resolution is.
+    cases.push_back({"vasttext", "WMF",
+                     [](int) {
+                         return metafiletest::VastText(int16_t(metafiletest::kHeavyWidth / 2),
+                                                       int16_t(metafiletest::kHeavyHeight / 2), 300);
+                     },
+                     true});
+    std::vector<std::string> names;
+    for (const HeavyMetafile& heavy : cases)
+        names.emplace_back(heavy.name);
+    const daxcli::Option options[] = {daxcli::Choices("--case", names, only), daxcli::Text("--keep", keepPath),
                                       daxcli::Flag("--play", play),
                                       daxcli::Number("--budget", 1, std::numeric_limits<int64_t>::max(), gBudget)};
     daxcli::CommandLine line = daxcli::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), options);
@@ -252,15 +265,6 @@ int main(int argc, char** argv)
     const benchfiles::OffscreenApplication application(argv[0]);
     ModelRuntime::init(); // the metafile's fonts through the report's resolver, as the program draws them
     const auto at = [&folder](const QString& name) { return folder.At(name); };
-    std::vector<HeavyMetafile> cases = metafiletest::HeavyMetafiles();
-    cases.push_back({"records", "EMF", [](int) { return metafiletest::PastTheRecordLimit(); }, false});
-    // Its frame of half the view's size: stretched twice, as a picture made at another resolution is.
-    cases.push_back({"vasttext", "WMF",
-                     [](int) {
-                         return metafiletest::VastText(int16_t(metafiletest::kHeavyWidth / 2),
-                                                       int16_t(metafiletest::kHeavyHeight / 2), 300);
-                     },
-                     true});
     for (const HeavyMetafile& heavy : cases) {
         if (!only.empty() && std::find(only.begin(), only.end(), heavy.name) == only.end())
             continue;

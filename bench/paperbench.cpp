@@ -825,7 +825,7 @@ int main(int argc, char** argv)
         daxcli::OneOf({"--stamps", "--picture-list", "--opaque-text", "--photos", "--large-pictures", "--phone-photos",
                        "--photographs", "--page-stamps"},
                       which);
-    options.insert(options.end(), {daxcli::Number("--runs", 1, 1000, runs), daxcli::Text("--rptool", tool),
+    options.insert(options.end(), {daxcli::Number("--runs", 1, 1000, runs), daxcli::Program("--rptool", tool),
                                    daxcli::Text("--keep", keepPath), daxcli::Numbers("--views", 1, 100000000, views),
                                    daxcli::Numbers("--rows", 1, 100000000, rows),
                                    daxcli::Numbers("--pictures-cycled", 1, 100000, cycled),

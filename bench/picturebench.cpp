@@ -434,7 +434,7 @@ int main(int argc, char** argv)
                               "A picture of about N (36) MB through a report file, rptool prepare and zp3-info: time\n"
                               "and peak memory; a list of linked pictures; a picture past what a report holds.\n"};
     const daxcli::Option options[] = {daxcli::Number("--megabytes", 1, 2000, megabytes), daxcli::Number("--runs", 1, 1000, runs),
-                                      daxcli::Flag("--emf", emf), daxcli::Text("--rptool", tool),
+                                      daxcli::Flag("--emf", emf), daxcli::Program("--rptool", tool),
                                       daxcli::Text("--keep", keepPath), daxcli::Flag("--linked-list", linkedList),
                                       daxcli::Number("--rows", 1, 10000000, linkedRows),
                                       daxcli::Flag("--past-held", pastHeld)};

@@ -111,7 +111,8 @@ int main(int argc, char** argv)
     const daxcli::Usage usage{"readall", "usage: readall [--baud N]...\n",
                               "Read-all against the simulator at each line speed N (19200 and 115200): the time on\n"
                               "the wire against the time measured.\n"};
-    const daxcli::Option options[] = {daxcli::EachNumber("--baud", 1200, 921600, bauds)};
+    // Each speed is one the serial port takes: the pty's line runs at it too.
+    const daxcli::Option options[] = {daxcli::EachNumberOf("--baud", comprt::ComPort::SupportedSpeeds(), bauds)};
     daxcli::CommandLine line = daxcli::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), options);
     line.ExpectOperands(0, 0);
     if (const auto answered = daxcli::Answer(line, usage))

@@ -162,7 +162,7 @@ int main(int argc, char** argv)
     int runs = 7;
     const daxcli::Usage usage{"startbench", "usage: startbench [--runs N] [--program PATH]   (under xvfb-run)\n",
                               "The time daxconfig takes to show its window against a bare and a plain Qt window.\n"};
-    const daxcli::Option options[] = {daxcli::Number("--runs", 1, 1000, runs), daxcli::Text("--program", program)};
+    const daxcli::Option options[] = {daxcli::Number("--runs", 1, 1000, runs), daxcli::Program("--program", program)};
     daxcli::CommandLine line = daxcli::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), options);
     line.ExpectOperands(0, 0);
     if (const auto answered = daxcli::Answer(line, usage))

@@ -6,6 +6,7 @@ synopsis and exit status 2, before any work starts."""
 import argparse
 import os
 import re
+import shutil
 import sys
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
@@ -37,6 +38,23 @@ class Parser(argparse.ArgumentParser):
             message = f"{refused.group(1)}: {refused.group(2)}"
         sys.stderr.write(f"{self.prog}: {message}\n{self.format_usage()}")
         sys.exit(2)
+
+    def expect_folder(self, name, value):
+        """A value given that names no folder is the mistake '<name>: expected a folder, got
+        "<value>"', as the programs say it (a value not given, None, is left to its default)."""
+        if value is not None and not os.path.isdir(value):
+            self.error(f'{name}: expected a folder, got "{value}"')
+
+    def expect_file(self, name, value):
+        """The same for a file to read: a regular file that is there, or a link to one."""
+        if value is not None and not os.path.isfile(value):
+            self.error(f'{name}: expected a file, got "{value}"')
+
+    def expect_program(self, name, value):
+        """The same for a program to run: one that is there and may be run (a bare name is looked
+        for on PATH)."""
+        if value is not None and shutil.which(value) is None:
+            self.error(f'{name}: expected a program, got "{value}"')
 
     def parse_args(self, args=None, namespace=None):
         args = sys.argv[1:] if args is None else list(args)

@@ -320,6 +320,71 @@ std::optional<std::string> FolderMistake(std::string_view option, const std::str
     return std::string(option) + ": expected a folder, got \"" + value + "\"";
 }
 
+Option Folder(std::string name, std::string& target)
+{
+    const std::string what = name;
+    return {std::move(name), true, [what, &target](const std::string& value) -> std::optional<std::string> {
+                if (auto mistake = FolderMistake(what, value))
+                    return mistake;
+                target = value;
+                return std::nullopt;
+            }};
+}
+
+namespace {
+
+bool IsRunnableFile(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+bool IsProgram(const std::string& value)
+{
+    if (value.find('/') != std::string::npos)
+        return IsRunnableFile(value);
+    const char* path = std::getenv("PATH");
+    std::string_view folders = path != nullptr ? path : "";
+    while (true) {
+        const size_t colon = folders.find(':');
+        const std::string_view folder = folders.substr(0, colon);
+        // An empty entry is the current folder, as the shell takes it.
+        if (IsRunnableFile((folder.empty() ? std::string(".") : std::string(folder)) + "/" + value))
+            return true;
+        if (colon == std::string_view::npos)
+            return false;
+        folders.remove_prefix(colon + 1);
+    }
+}
+
+} // namespace
+
+Option Program(std::string name, std::string& target)
+{
+    const std::string what = name;
+    return {std::move(name), true, [what, &target](const std::string& value) -> std::optional<std::string> {
+                if (!IsProgram(value))
+                    return what + ": expected a program, got \"" + value + "\"";
+                target = value;
+                return std::nullopt;
+            }};
+}
+
+Option FileToWrite(std::string name, std::string& target)
+{
+    const std::string what = name;
+    return {std::move(name), true, [what, &target](const std::string& value) -> std::optional<std::string> {
+                const size_t slash = value.rfind('/');
+                const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : value.substr(0, slash);
+                struct stat info {};
+                const bool isFolder = ::stat(value.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+                if (slash + 1 == value.size() || isFolder || FolderMistake(what, folder))
+                    return what + ": expected a file in a folder that is there, got \"" + value + "\"";
+                target = value;
+                return std::nullopt;
+            }};
+}
+
 Option Date(std::string name, std::optional<double>& day)
 {
     const std::string what = name;
@@ -353,24 +418,99 @@ Option Letters(std::string name, std::string letters, std::string& target)
             }};
 }
 
+namespace {
+
+// The word of `words` the value names (LetterCase::Any: in any letter case), as the list writes
+// it; none when it names none.
+std::optional<std::string> ChosenWord(const std::vector<std::string>& words, const std::string& value, LetterCase letterCase)
+{
+    const auto same = [&](const std::string& word) {
+        if (letterCase == LetterCase::Exact)
+            return word == value;
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        return std::equal(word.begin(), word.end(), value.begin(), value.end(),
+                          [&](char a, char b) { return lower(a) == lower(b); });
+    };
+    const auto found = std::find_if(words.begin(), words.end(), same);
+    if (found == words.end())
+        return std::nullopt;
+    return *found;
+}
+
+std::string ChoiceMistake(const std::string& what, const std::vector<std::string>& words, const std::string& value)
+{
+    return what + ": expected " + Alternatives(words, "or") + ", got \"" + value + "\"";
+}
+
+} // namespace
+
 Option Choice(std::string name, std::vector<std::string> words, std::string& target, LetterCase letterCase)
 {
     const std::string what = name;
     return {std::move(name), true,
             [what, words = std::move(words), &target, letterCase](const std::string& value) -> std::optional<std::string> {
-                const auto same = [&](const std::string& word) {
-                    if (letterCase == LetterCase::Exact)
-                        return word == value;
-                    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-                    return std::equal(word.begin(), word.end(), value.begin(), value.end(),
-                                      [&](char a, char b) { return lower(a) == lower(b); });
-                };
-                const auto found = std::find_if(words.begin(), words.end(), same);
-                if (found == words.end())
-                    return what + ": expected " + Alternatives(words, "or") + ", got \"" + value + "\"";
+                const auto found = ChosenWord(words, value, letterCase);
+                if (!found)
+                    return ChoiceMistake(what, words, value);
                 target = *found;
                 return std::nullopt;
             }};
+}
+
+Option Choices(std::string name, std::vector<std::string> words, std::vector<std::string>& target)
+{
+    const std::string what = name;
+    return {std::move(name), true, [what, words = std::move(words), &target](const std::string& value) -> std::optional<std::string> {
+                const auto found = ChosenWord(words, value, LetterCase::Exact);
+                if (!found)
+                    return ChoiceMistake(what, words, value);
+                target.push_back(*found);
+                return std::nullopt;
+            }};
+}
+
+namespace {
+
+// The action of an option whose value is one of `numbers`: `take` gets it.
+Option::Action NumberOfAction(const std::string& what, std::vector<int64_t> numbers, Radix radix,
+                              std::function<void(int32_t)> take)
+{
+    // Three or more numbers in a row are told as a range: "1 to 47, 50 to 68 or 256".
+    std::vector<std::string> words;
+    for (size_t first = 0; first < numbers.size();) {
+        size_t last = first;
+        while (last + 1 < numbers.size() && numbers[last + 1] == numbers[last] + 1)
+            ++last;
+        if (last >= first + 2) {
+            words.push_back(std::to_string(numbers[first]) + " to " + std::to_string(numbers[last]));
+            first = last + 1;
+        } else {
+            words.push_back(std::to_string(numbers[first++]));
+        }
+    }
+    return [what, numbers = std::move(numbers), words = std::move(words), radix,
+            take = std::move(take)](const std::string& value) -> std::optional<std::string> {
+        const auto number = ParseNumber(value, INT32_MIN, INT32_MAX, radix);
+        if (!number || std::find(numbers.begin(), numbers.end(), *number) == numbers.end())
+            return ChoiceMistake(what, words, value);
+        take(static_cast<int32_t>(*number));
+        return std::nullopt;
+    };
+}
+
+} // namespace
+
+Option NumberOf(std::string name, std::vector<int64_t> numbers, int32_t& target, Radix radix)
+{
+    Option::Action action = NumberOfAction(name, std::move(numbers), radix, [&target](int32_t number) { target = number; });
+    return {std::move(name), true, std::move(action)};
+}
+
+Option EachNumberOf(std::string name, std::vector<int64_t> numbers, std::vector<int>& target)
+{
+    Option::Action action =
+        NumberOfAction(name, std::move(numbers), Radix::Decimal, [&target](int32_t number) { target.push_back(number); });
+    return {std::move(name), true, std::move(action)};
 }
 
 std::vector<Option> OneOf(std::initializer_list<const char*> names, std::string& chosen)

@@ -121,6 +121,16 @@ Option ByteSize(std::string name, int64_t low, int64_t high, std::optional<int64
 // A value that names no folder (none there, a file, a link that leads to no folder): the
 // mistake "<option>: expected a folder, got "<value>""; none otherwise. (Folders of QtOptions.h.)
 std::optional<std::string> FolderMistake(std::string_view option, const std::string& value);
+// A folder (FolderMistake) into target: one the user names is the user's, never made.
+Option Folder(std::string name, std::string& target);
+// A program to run, into target: a file the user may run (a name without '/' looked for on
+// PATH); else the mistake "<option>: expected a program, got "<value>"".
+Option Program(std::string name, std::string& target);
+// A file to be written, into target: a name that is no folder, in a folder that is there (a
+// name without '/' in the current one); else the mistake "<option>: expected a file in a folder
+// that is there, got "<value>"". For a file written only at the end of a long run, whose work
+// a name that cannot be written would lose.
+Option FileToWrite(std::string name, std::string& target);
 // A calendar date written YYYY-MM-DD into day (whole days since 30 December 1899, as the
 // system's dates count): "<option>: expected a date YYYY-MM-DD, got "<text>"".
 Option Date(std::string name, std::optional<double>& day);
@@ -133,6 +143,9 @@ Option Letters(std::string name, std::string letters, std::string& target);
 enum class LetterCase { Exact, Any };
 Option Choice(std::string name, std::vector<std::string> words, std::string& target,
               LetterCase letterCase = LetterCase::Exact);
+// Repeatable: each value one of the words given (in their letter case), added to target; the
+// mistake as Choice's.
+Option Choices(std::string name, std::vector<std::string> words, std::vector<std::string>& target);
 // A number with an optional fraction after '.' (in every locale) within [low, high], or above
 // low (not low itself) with LowBound::Excluded.
 enum class LowBound { Included, Excluded };
@@ -150,6 +163,12 @@ Option Number(std::string name, int64_t low, int64_t high, T& target, Radix radi
                 return std::nullopt;
             }};
 }
+
+// One of the numbers given, in ascending order (in the radix given), into target: "<option>:
+// expected 1200, 2400 or 4800, got "<text>"", three or more in a row told as "1 to 47".
+Option NumberOf(std::string name, std::vector<int64_t> numbers, int32_t& target, Radix radix = Radix::Decimal);
+// Repeatable: each value one of the numbers given (decimal), added to target.
+Option EachNumberOf(std::string name, std::vector<int64_t> numbers, std::vector<int>& target);
 
 // Where a command line's operands (its arguments that are not options) may stand.
 enum class OperandPlace {

@@ -68,6 +68,23 @@ bool IsVersionAnswer(std::span<const uint8_t> answer)
            std::equal(kServerSignature.begin(), kServerSignature.end(), answer.begin() + 1);
 }
 
+bool DeviceIdFits(std::string_view deviceIdUtf8)
+{
+    const std::string bytes = DeviceIdUtf8ToBytes(deviceIdUtf8);
+    return !bytes.empty() && bytes.size() <= kDeviceIdSize &&
+           DeviceIdBytesToUtf8(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) ==
+               deviceIdUtf8;
+}
+
+std::string DeviceIdMistake(std::string_view option, std::string_view value)
+{
+    std::string text(option);
+    text += ": expected 1 to 16 characters of Windows-1251, got \"";
+    text += value;
+    text += '"';
+    return text;
+}
+
 std::array<uint8_t, kDeviceIdSize> DeviceIdField(std::string_view deviceIdUtf8)
 {
     const std::string bytes = DeviceIdUtf8ToBytes(deviceIdUtf8);

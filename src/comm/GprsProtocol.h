@@ -48,6 +48,13 @@ bool IsVersionAnswer(std::span<const uint8_t> answer);
 // the byte 0x98, which Windows-1251 leaves unassigned, so every ID the server lists
 // (GPRS_UDP_CHANEL_DATA::DeviceId) gives back its own bytes.
 std::array<uint8_t, kDeviceIdSize> DeviceIdField(std::string_view deviceIdUtf8);
+// Whether the device ID goes into that field whole and comes back as it is: 1 to 16 bytes of
+// Windows-1251 (U+0098 its byte 0x98). A longer ID would be cut to another device's; a
+// character the code page lacks would be sent as '?'.
+bool DeviceIdFits(std::string_view deviceIdUtf8);
+// A command line's mistake for an ID that does not fit: "<option>: expected 1 to 16 characters
+// of Windows-1251, got "<value>"".
+std::string DeviceIdMistake(std::string_view option, std::string_view value);
 std::array<uint8_t, kAssociationSize> AssociationMessage(std::string_view deviceIdUtf8);
 
 // 'P', sequence, length n, the n payload bytes and the checksum of the 5 + n bytes before it.

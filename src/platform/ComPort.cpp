@@ -107,6 +107,14 @@ bool ComPort::IsSupportedSpeed(int32_t baud)
     return std::any_of(std::begin(kSpeeds), std::end(kSpeeds), [baud](const SpeedEntry& e) { return e.baud == baud; });
 }
 
+std::vector<int64_t> ComPort::SupportedSpeeds()
+{
+    std::vector<int64_t> speeds;
+    for (const SpeedEntry& entry : kSpeeds)
+        speeds.push_back(entry.baud);
+    return speeds;
+}
+
 std::string ComPort::DevicePath(const std::string& name)
 {
     if (name.empty() || name.find('/') != std::string::npos)

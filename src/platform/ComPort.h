@@ -47,6 +47,8 @@ public:
 
     // The speeds offered and accepted, 1200 to 115200 baud.
     static bool IsSupportedSpeed(int32_t baud);
+    // The same speeds, slowest first: what a command line names as the choices.
+    static std::vector<int64_t> SupportedSpeeds();
     // The device path of a port name: a name without '/' is taken under /dev.
     static std::string DevicePath(const std::string& name);
 

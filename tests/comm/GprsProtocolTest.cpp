@@ -70,6 +70,29 @@ TEST(GprsPackets, DeviceIdField)
     }
 }
 
+// An ID a command line names fits the field whole or is refused: 1 to 16 bytes in Windows-1251
+// (counted here by hand), every character one the code page has (U+0098 its byte 0x98).
+TEST(GprsPackets, DeviceIdFitsTheFieldWholeOrNot)
+{
+    const struct {
+        const char* name;
+        std::string id;
+        bool fits;
+    } cases[] = {
+        {"one byte", "A", true},
+        {"16 bytes", "0123456789abcdef", true},
+        {"17 bytes", "0123456789abcdefg", false},
+        {"16 Cyrillic letters, one byte each", "ПРИБОРПРИБОРПРИБ", true},
+        {"17 Cyrillic letters", "ПРИБОРПРИБОРПРИБО", false},
+        {"the unassigned byte", "\xC2\x98" "1", true},
+        {"an arrow Windows-1251 lacks", "DAX\xE2\x86\x92" "1", false},
+        {"a replacement character", "DAX\xEF\xBF\xBD", false},
+        {"empty", "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(gprs::DeviceIdFits(c.id), c.fits) << c.name;
+}
+
 // Every ID the server lists must be associated with exactly its own bytes, the byte 0x98
 // (unassigned in Windows-1251) included: once it came back as '?' and the device was
 // unreachable.

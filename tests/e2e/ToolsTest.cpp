@@ -88,6 +88,41 @@ TEST(Daxprobe, ExchangesThroughDaxHelperAgainstTheSimulator)
         << output;
     EXPECT_EQ(RunCommand(kProbe + " --serial /dev/no-such-port identify", output), 1);
     EXPECT_EQ(output, "COM-порт не открыт\n");
+    // A speed is one the port takes (decimal or 0x hexadecimal), or refused before any port is
+    // opened: one row a side of each taken speed, and the taken ones reach the port.
+    const struct {
+        const char* speed;
+        int exitStatus;
+    } speeds[] = {
+        {"1199", 2}, {"1200", 1}, {"2400", 1}, {"4800", 1}, {"9600", 1}, {"19200", 1}, {"0x4B00", 1}, {"38400", 1},
+        {"57600", 1}, {"115200", 1}, {"115201", 2}, {"0", 2}, {"14400", 2}, {"230400", 2}, {"-9600", 2},
+    };
+    for (const auto& row : speeds) {
+        EXPECT_EQ(RunCommand(kProbe + " --serial /dev/no-such-port --speed " + row.speed + " identify", output),
+                  row.exitStatus)
+            << row.speed;
+        const std::string told = row.exitStatus == 1 ? "COM-порт не открыт\n"
+                                                     : std::string("daxprobe: --speed: expected 1200, 2400, 4800, 9600, "
+                                                                   "19200, 38400, 57600 or 115200, got \"") +
+                                                           row.speed + "\"\n";
+        EXPECT_EQ(output.rfind(told, 0), 0u) << row.speed << ": " << output;
+    }
+    // A device ID the association cannot carry whole is refused before any connection (port 1:
+    // nothing listens there, so a taken ID fails to connect, exit 1).
+    const struct {
+        const char* id;
+        int exitStatus;
+    } ids[] = {{"0123456789ABCDEF", 1}, {"0123456789ABCDEFG", 2}, {"DAX\xE2\x86\x92" "1", 2}};
+    for (const auto& row : ids) {
+        EXPECT_EQ(RunCommand(kProbe + " --gprs 127.0.0.1:1 --id '" + row.id + "' identify", output), row.exitStatus)
+            << row.id << ": " << output;
+        if (row.exitStatus == 2)
+            EXPECT_EQ(output.rfind(std::string("daxprobe: --id: expected 1 to 16 characters of Windows-1251, got \"") +
+                                       row.id + "\"\n",
+                                   0),
+                      0u)
+                << output;
+    }
 }
 
 // Several exchanges in one channel session: commands in turn, and --repeat. The first read

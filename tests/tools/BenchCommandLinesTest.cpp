@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -107,6 +108,29 @@ std::string ExpectHelpVersionAndUnknownOptions(const Program& program, bool shor
     return synopsis;
 }
 
+// Values that name what a bench does not have (a case, a kind, a workload) or that do not fit (a
+// line speed the serial port does not take): refused before any work, the option and the value
+// named. The told text is the mistake's first line, its beginning and its end (where the middle
+// is the bench's own list).
+struct BenchValueRow {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* begins;
+    const char* ends = "";
+};
+
+const BenchValueRow kBenchValueRows[] = {
+    {"readall", {"--baud", "921600"},
+     "--baud: expected 1200, 2400, 4800, 9600, 19200, 38400, 57600 or 115200, got \"921600\""},
+    {"readall", {"--baud", "19200", "--baud", "1201"},
+     "--baud: expected 1200, 2400, 4800, 9600, 19200, 38400, 57600 or 115200, got \"1201\""},
+    {"metafilework", {"--case", "nosuch"}, "--case: expected ", ", got \"nosuch\""},
+    {"metafilework", {"--play", "--case", "objects", "--case", "Objects"}, "--case: expected ", ", got \"Objects\""},
+    {"bench_crowdedband", {"--kind", "memos", "--kind", "nosuch"}, "--kind: expected memos, system texts, ",
+     ", got \"nosuch\""},
+    {"scriptbench", {"nosuch"}, "no workload is named like \"nosuch\""},
+};
+
 TEST_P(ProgramCommandLine, HelpVersionAndMistakesAreAnswered)
 {
     const std::string name = GetParam().name;
@@ -118,33 +142,85 @@ TEST_P(ProgramCommandLine, HelpVersionAndMistakesAreAnswered)
     EXPECT_TRUE(operands.err.rfind(name + ": unexpected argument \"", 0) == 0) << operands.err;
     EXPECT_TRUE(operands.err.ends_with(synopsis)) << operands.err;
 
-    // A --keep folder is the user's: one that is not there is said so before anything runs
-    // (with the options the synopsis's first line needs, outside its brackets).
-    if (synopsis.find("[--keep DIR]") == std::string::npos)
-        return;
-    std::vector<std::string> keep;
-    std::istringstream words(synopsis.substr(0, synopsis.find('\n')));
-    int depth = 0;
-    for (std::string word; words >> word;) {
-        if (depth == 0 && word.starts_with("--"))
-            keep.push_back(word);
-        depth += static_cast<int>(std::count(word.begin(), word.end(), '[') - std::count(word.begin(), word.end(), ']'));
+    for (const BenchValueRow& row : kBenchValueRows) {
+        if (row.name != name)
+            continue;
+        SCOPED_TRACE(testing::PrintToString(row.arguments));
+        const ProgramRun refused = Run(row.arguments);
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_EQ(refused.out, "");
+        const std::string first = refused.err.substr(0, refused.err.find('\n'));
+        EXPECT_EQ(first.rfind(name + ": " + row.begins, 0), 0u) << refused.err;
+        EXPECT_TRUE(first.ends_with(row.ends)) << refused.err;
+        EXPECT_EQ(refused.err, first + "\n" + synopsis);
     }
-    const std::string missing = std::string(std::getenv("DAXCONFIG_HOME")) + "/no-such-folder";
-    keep.insert(keep.end(), {"--keep", missing});
-    const ProgramRun refused = Run(keep);
-    EXPECT_EQ(refused.status, 2);
-    EXPECT_EQ(refused.out, "");
-    EXPECT_EQ(refused.err, name + ": --keep: expected a folder, got \"" + missing + "\"\n");
-    EXPECT_FALSE(std::filesystem::exists(missing));
-    // A file is no folder either: it is named as the value given, and left as it was.
-    const std::string file = std::string(std::getenv("DAXCONFIG_HOME")) + "/a-file";
-    std::ofstream(file) << "kept";
-    keep.back() = file;
-    const ProgramRun onFile = Run(keep);
-    EXPECT_EQ(onFile.status, 2);
-    EXPECT_EQ(onFile.err, name + ": --keep: expected a folder, got \"" + file + "\"\n");
-    EXPECT_EQ(std::filesystem::file_size(file), 4u);
+
+    // The options the synopsis's first line needs, outside its brackets, for the rows below.
+    std::vector<std::string> needed;
+    {
+        std::istringstream words(synopsis.substr(0, synopsis.find('\n')));
+        int depth = 0;
+        for (std::string word; words >> word;) {
+            if (depth == 0 && word.starts_with("--"))
+                needed.push_back(word);
+            depth += static_cast<int>(std::count(word.begin(), word.end(), '[') - std::count(word.begin(), word.end(), ']'));
+        }
+    }
+    // A program the bench runs (PATH) is one that is there and may be run: refused by the
+    // reading before anything runs, a file that may not be run too.
+    const std::string notRunnable = std::string(std::getenv("DAXCONFIG_HOME")) + "/not-a-program";
+    std::ofstream(notRunnable) << "#!/bin/sh\n";
+    const std::regex programOption(R"(\[(--[a-z-]+) PATH\])");
+    std::set<std::string> programOptions;
+    for (auto m = std::sregex_iterator(synopsis.begin(), synopsis.end(), programOption); m != std::sregex_iterator(); ++m)
+        programOptions.insert((*m)[1]);
+    for (const std::string& option : programOptions) {
+        for (const std::string& program : {std::string("/no/such/program"), notRunnable}) {
+            SCOPED_TRACE(option + " " + program);
+            std::vector<std::string> line = needed;
+            line.insert(line.end(), {option, program});
+            const ProgramRun refused = Run(line);
+            EXPECT_EQ(refused.status, 2);
+            EXPECT_EQ(refused.out, "");
+            EXPECT_EQ(refused.err, name + ": " + option + ": expected a program, got \"" + program + "\"\n" + synopsis);
+        }
+    }
+
+    // A folder the user names (--keep, where the files stay; --dir, where they are written) is
+    // the user's: one that is not there is said so before anything runs. --keep is looked at
+    // once the line is read, the others by the reading itself, which adds the synopsis.
+    const struct {
+        const char* option;
+        bool usageFollows;
+    } kFolderOptions[] = {{"--keep", false}, {"--dir", true}};
+    const std::regex folderOption(R"(\[(--[a-z-]+) DIR\])");
+    for (auto m = std::sregex_iterator(synopsis.begin(), synopsis.end(), folderOption); m != std::sregex_iterator(); ++m)
+        EXPECT_TRUE(std::any_of(std::begin(kFolderOptions), std::end(kFolderOptions),
+                                [&m](const auto& row) { return (*m)[1] == row.option; }))
+            << (*m)[1] << " has no row in kFolderOptions";
+    for (const auto& row : kFolderOptions) {
+        const std::string option = row.option;
+        if (synopsis.find("[" + option + " DIR]") == std::string::npos)
+            continue;
+        SCOPED_TRACE(option);
+        std::vector<std::string> line = needed;
+        const std::string usage = row.usageFollows ? synopsis : std::string();
+        const std::string missing = std::string(std::getenv("DAXCONFIG_HOME")) + "/no-such-folder";
+        line.insert(line.end(), {option, missing});
+        const ProgramRun refused = Run(line);
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_EQ(refused.err, name + ": " + option + ": expected a folder, got \"" + missing + "\"\n" + usage);
+        EXPECT_FALSE(std::filesystem::exists(missing));
+        // A file is no folder either: it is named as the value given, and left as it was.
+        const std::string file = std::string(std::getenv("DAXCONFIG_HOME")) + "/a-file";
+        std::ofstream(file) << "kept";
+        line.back() = file;
+        const ProgramRun onFile = Run(line);
+        EXPECT_EQ(onFile.status, 2);
+        EXPECT_EQ(onFile.err, name + ": " + option + ": expected a folder, got \"" + file + "\"\n" + usage);
+        EXPECT_EQ(std::filesystem::file_size(file), 4u);
+    }
 }
 
 // A row's name: the program's, each character gtest does not take in a name as "_".
@@ -158,6 +234,15 @@ std::string RowName(const testing::TestParamInfo<Program>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBench, ProgramCommandLine, testing::ValuesIn(Programs()), RowName);
+
+// Every row of kBenchValueRows is a bench's: a row of no bench would never run.
+TEST(BenchValueRows, EachNamesABench)
+{
+    const std::vector<Program> programs = Programs();
+    for (const BenchValueRow& row : kBenchValueRows)
+        EXPECT_TRUE(std::any_of(programs.begin(), programs.end(), [&row](const Program& p) { return p.name == row.name; }))
+            << row.name;
+}
 
 // The scripts: each executable file under scripts/ and .ci/ and each bench/*.sh, named by its
 // folder and file, with the wrong operands each of its rows gives it and the mistake it names.
@@ -176,6 +261,12 @@ const ScriptRow kScriptRows[] = {
     {"scripts/build-fuzzers", {"--", "-x"}, "unexpected argument \"-x\""},
     {"scripts/build-times", {"build", "more"}, "unexpected argument \"more\""},
     {"scripts/build-times", {"--top", "x"}, "--top: expected a number from 1 to 100000, got \"x\""},
+    // What a script's operand or option names is there: a folder, a file to read, a program, a cpu.
+    {"scripts/build-times", {"/no/such/build"}, "BUILD_DIR: expected a folder, got \"/no/such/build\""},
+    {"scripts/stress-check", {"--cpus", "100000"}, "--cpus: expected a list of this machine's cpus, got \"100000\"", false},
+    {"scripts/test-costs", {"/no/such/build"}, "BUILD_DIR: expected a folder, got \"/no/such/build\""},
+    {"scripts/test-costs", {"--check", "--costs", "/no/such/costs.txt"}, "--costs: expected a file, got \"/no/such/costs.txt\""},
+    {"scripts/test-costs", {"--check", "--ctest", "/no/such/ctest"}, "--ctest: expected a program, got \"/no/such/ctest\""},
     {"scripts/run", {"--demo", "daxconfig"}, "unexpected argument \"daxconfig\""},
     {"scripts/setup-deps", {"heavy"}, "unexpected argument \"heavy\""},
     {"scripts/setup-deps", {"--", "--heavy"}, "unexpected argument \"--heavy\""},

@@ -235,6 +235,15 @@ TEST(CommandLine, Choices)
     EXPECT_EQ(daxcli::ReadCommandLine({"--any", "JScrip"}, table).mistake,
               "--any: expected JScript or R++Idirud, got \"JScrip\"");
     EXPECT_EQ(any, "R++Idirud");
+    // Repeatable: each value a word of the list as it is written; the first other one refused.
+    std::vector<std::string> cases;
+    const daxcli::Option repeated[] = {daxcli::Choices("--case", {"objects", "polylines", "savelevels"}, cases)};
+    EXPECT_EQ(daxcli::ReadCommandLine({"--case", "savelevels", "--case", "objects"}, repeated).mistake, std::nullopt);
+    EXPECT_EQ(cases, (std::vector<std::string>{"savelevels", "objects"}));
+    cases.clear();
+    EXPECT_EQ(daxcli::ReadCommandLine({"--case", "objects", "--case", "Polylines"}, repeated).mistake,
+              "--case: expected objects, polylines or savelevels, got \"Polylines\"");
+    EXPECT_EQ(cases, std::vector<std::string>{"objects"});
 }
 
 // NAME=VALUE and NAME=FILE: a name before the first '=' (not blanks alone), kept without the
@@ -356,12 +365,97 @@ TEST(CommandLine, Folders)
         {root.string() + "/folder/../folder", true}, {(root / "file").string(), false}, {(root / "to-file").string(), false},
         {(root / "dangling").string(), false}, {(root / "missing").string(), false}, {(root / "file/sub").string(), false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(daxcli::FolderMistake("--allow-files", c.value),
-                  c.folder ? std::nullopt
-                           : std::optional<std::string>("--allow-files: expected a folder, got \"" + c.value + "\""))
+    for (const auto& c : cases) {
+        const std::optional<std::string> told =
+            c.folder ? std::nullopt : std::optional<std::string>("--allow-files: expected a folder, got \"" + c.value + "\"");
+        EXPECT_EQ(daxcli::FolderMistake("--allow-files", c.value), told) << c.value;
+        // The option of one folder refuses the same values in the same words, and keeps only a folder.
+        std::string kept = "before";
+        const daxcli::Option table[] = {daxcli::Folder("--allow-files", kept)};
+        EXPECT_EQ(daxcli::ReadCommandLine({"--allow-files", c.value}, table).mistake, told) << c.value;
+        EXPECT_EQ(kept, c.folder ? c.value : "before") << c.value;
+    }
+    // A file to write: a name that is no folder, in a folder that is there (a link to one too).
+    const struct {
+        std::string value;
+        bool taken;
+    } written[] = {
+        {(root / "folder/new.daxdat").string(), true}, {(root / "to-folder/new.daxdat").string(), true},
+        {(root / "file").string(), true},              {(root / "dangling").string(), true},
+        {"relative-name.daxdat", true},                {(root / "folder").string(), false},
+        {(root / "folder/").string(), false},          {(root / "to-folder").string(), false},
+        {(root / "missing/new.daxdat").string(), false}, {(root / "file/new.daxdat").string(), false},
+        {"/", false},
+    };
+    for (const auto& c : written) {
+        std::string kept = "before";
+        const daxcli::Option table[] = {daxcli::FileToWrite("--save-data", kept)};
+        EXPECT_EQ(daxcli::ReadCommandLine({"--save-data", c.value}, table).mistake,
+                  c.taken ? std::nullopt
+                          : std::optional<std::string>("--save-data: expected a file in a folder that is there, got \"" +
+                                                       c.value + "\""))
             << c.value;
+        EXPECT_EQ(kept, c.taken ? c.value : "before") << c.value;
+    }
     fs::remove_all(root);
+}
+
+// One of a list of numbers: the list told with its runs of three or more as ranges.
+TEST(CommandLine, NumbersOfAList)
+{
+    const struct {
+        std::vector<int64_t> numbers;
+        const char* value;
+        std::optional<int32_t> taken; // none: refused
+        const char* told;
+    } cases[] = {
+        {{1200, 2400, 4800}, "2400", 2400, ""},
+        {{1200, 2400, 4800}, "0x960", std::nullopt, "--n: expected 1200, 2400 or 4800, got \"0x960\""},
+        {{1200, 2400, 4800}, "2401", std::nullopt, "--n: expected 1200, 2400 or 4800, got \"2401\""},
+        {{1, 2, 3, 5, 6, 8, 9, 10, 11, 256}, "7", std::nullopt, "--n: expected 1 to 3, 5, 6, 8 to 11 or 256, got \"7\""},
+        {{1, 2, 3, 5, 6, 8, 9, 10, 11, 256}, "6", 6, ""},
+        {{1, 2, 3, 5, 6, 8, 9, 10, 11, 256}, "256", 256, ""},
+        {{5}, "+5", std::nullopt, "--n: expected 5, got \"+5\""},
+    };
+    for (const auto& c : cases) {
+        int32_t kept = -1;
+        const daxcli::Option table[] = {daxcli::NumberOf("--n", c.numbers, kept)};
+        EXPECT_EQ(daxcli::ReadCommandLine({"--n", c.value}, table).mistake,
+                  c.taken ? std::nullopt : std::optional<std::string>(c.told))
+            << c.value;
+        EXPECT_EQ(kept, c.taken.value_or(-1)) << c.value;
+    }
+    // In hexadecimal where the radix allows it; repeatable, each added.
+    int32_t speed = 0;
+    const daxcli::Option hex[] = {daxcli::NumberOf("--speed", {9600, 19200}, speed, daxcli::Radix::DecimalOrHex)};
+    EXPECT_EQ(daxcli::ReadCommandLine({"--speed", "0x4B00"}, hex).mistake, std::nullopt);
+    EXPECT_EQ(speed, 19200);
+    std::vector<int> bauds;
+    const daxcli::Option each[] = {daxcli::EachNumberOf("--baud", {9600, 19200}, bauds)};
+    EXPECT_EQ(daxcli::ReadCommandLine({"--baud", "19200", "--baud", "9600", "--baud", "1"}, each).mistake,
+              "--baud: expected 9600 or 19200, got \"1\"");
+    EXPECT_EQ(bauds, (std::vector<int>{19200, 9600}));
+}
+
+// A program is a file that may be run, by its path or a name on PATH.
+TEST(CommandLine, Programs)
+{
+    const struct {
+        std::string value;
+        bool program;
+    } cases[] = {
+        {"/bin/sh", true},     {"sh", true},          {"/etc/passwd", false}, {"/no/such/program", false},
+        {"/bin", false},       {"/bin/", false},      {"no-such-program-anywhere", false},
+    };
+    for (const auto& c : cases) {
+        std::string kept = "before";
+        const daxcli::Option table[] = {daxcli::Program("--rptool", kept)};
+        EXPECT_EQ(daxcli::ReadCommandLine({"--rptool", c.value}, table).mistake,
+                  c.program ? std::nullopt
+                            : std::optional<std::string>("--rptool: expected a program, got \"" + c.value + "\""))
+            << c.value;
+        EXPECT_EQ(kept, c.program ? c.value : "before") << c.value;
+    }
 }
 
 // A calendar date as YYYY-MM-DD and nothing else, counted in days from 30 December 1899.
@@ -444,10 +538,12 @@ TEST_P(CommandLineReals, AreReadWithAPointOnly)
     double scale = 1;
     double zoom = 1;
     std::string units;
+    int32_t speed = 0;
     const daxcli::Option table[] = {
         daxcli::Real("--scale", 0.1, 8, scale),
         daxcli::Real("--zoom", 0, 100, zoom, daxcli::LowBound::Excluded),
         daxcli::Choice("--units", {"cm", "in", "px"}, units),
+        daxcli::NumberOf("--speed", {1200, 2400, 4800, 115200}, speed),
     };
     const struct {
         std::vector<std::string> args;
@@ -460,12 +556,16 @@ TEST_P(CommandLineReals, AreReadWithAPointOnly)
         {{"--scale", "nan"}, "--scale: expected a number from 0.1 to 8, got \"nan\""},
         {{"--zoom", "0"}, "--zoom: expected a number above 0 up to 100, got \"0\""},
         {{"--units", "km"}, "--units: expected cm, in or px, got \"km\""},
+        // The list is told without a group separator, as a number is read.
+        {{"--speed", "115200"}, std::nullopt},
+        {{"--speed", "115 200"}, "--speed: expected 1200, 2400, 4800 or 115200, got \"115 200\""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(daxcli::ReadCommandLine(c.args, table).mistake, c.mistake) << c.args[1];
     EXPECT_EQ(scale, 0.5);
     EXPECT_EQ(zoom, 100);
     EXPECT_EQ(units, "px");
+    EXPECT_EQ(speed, 115200);
 }
 
 DAX_INSTANTIATE_UNDER_LOCALES(CommandLineReals);

@@ -143,13 +143,22 @@ const WrongLine kWrongLines[] = {
     {{"design", "in.zi3", "--size", "0x600"}, "usage: rptool design"},
     {{"design", "in.zi3", "--colour"}, "usage: rptool design"},
     {{"design", "in.zi3", "--dialog"}, "--dialog needs a value"},
-    {{"design", "in.zi3", "--dialog", "TrpMemoView", "--answer", "yes"}, "--answer: expected ok or cancel, got \"yes\""},
+    // A sheet is a paper of the table (1 to 68 without 48 and 49) or the printer's own (256).
+    {{"print", "in.zp3", "--sheet", "48"}, "--sheet: expected 1 to 47, 50 to 68 or 256, got \"48\""},
+    {{"print", "in.zp3", "--sheet", "49"}, "--sheet: expected 1 to 47, 50 to 68 or 256, got \"49\""},
+    {{"print", "in.zp3", "--sheet", "69"}, "--sheet: expected 1 to 47, 50 to 68 or 256, got \"69\""},
+    {{"print", "in.zp3", "--sheet", "255"}, "--sheet: expected 1 to 47, 50 to 68 or 256, got \"255\""},
+    {{"print", "in.zp3", "--sheet", "0"}, "--sheet: expected 1 to 47, 50 to 68 or 256, got \"0\""},
+    {{"design", "in.zi3", "--dialog", "TrpMemoEditorForm", "--answer", "yes"}, "--answer: expected ok or cancel, got \"yes\""},
+    // A dialog class the designer has none of: a view's class, a name of none.
+    {{"design", "in.zi3", "--dialog", "TrpMemoView"}, "or TrpFontDialog, got \"TrpMemoView\""},
+    {{"design", "in.zi3", "--dialog", "TrpNoSuchForm"}, "--dialog: expected TrpExprEditorForm, TrpMemoEditorForm, "},
     {{"design", "in.zi3", "--in-dialog", "click OkB"}, "--in-dialog and --answer need --dialog"},
     {{"design", "--new", "--csv-db", "Rows"}, "--csv-db: expected NAME=FILE, got \"Rows\""},
     {{"design", "--new", "--csv-db", "Rows="}, "--csv-db: expected NAME=FILE, got \"Rows=\""},
     {{"design", "--new", "--csv-db", "=rows.csv"}, "--csv-db: expected NAME=FILE, got \"=rows.csv\""},
     {{"design", "--new", "--csv-db", " =rows.csv"}, "--csv-db: expected NAME=FILE, got \" =rows.csv\""},
-    {{"design", "--new", "--wizard", "TrpStdWizard", "--dialog", "TrpMemoView"}, "--wizard and --dialog do not go together"},
+    {{"design", "--new", "--wizard", "TrpStdWizard", "--dialog", "TrpMemoEditorForm"}, "--wizard and --dialog do not go together"},
     {{"syntax", "in.pas"}, "usage: rptool syntax"},
     {{"syntax", "--lang", "JScript"}, "usage: rptool syntax"},
     {{"syntax", "--lang", "JScript", "a.js", "b.js"}, "usage: rptool syntax"},
@@ -213,6 +222,7 @@ void PrintTo(const RefusedValue& value, std::ostream* out)
 
 const std::string kTwoPages = "SRC/tests/report/engine/data/zp3/two-pages.zp3";
 const std::string kViews = "SRC/tests/report/model/data/reports/views.zi3";
+const std::string kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 const RefusedValue kRefusedValues[] = {
     {{"export", kTwoPages, "--format", "pdf", "--out", "o.pdf", "--set", "A="}, 2, "Property A does not exist"},
@@ -227,6 +237,12 @@ const RefusedValue kRefusedValues[] = {
     {{"design", "--new", "--wizard", "TrpNoSuchWizard", "--save", "x.zi3"}, 2, "No wizard TrpNoSuchWizard"},
     {{"design", "--new", "--wizard", "TrpStdWizard", "--in-dialog", "click NoSuchB", "--save", "x.zi3"}, 2,
      "No control named NoSuchB"},
+    {{"prepare", kViews, "--var", "Nope=1", "--out", "o.zp3"}, 2, "The report has no variable Nope."},
+    {{"zp3-text", kTwoPages, "--band", "NoSuchBand"}, 2, "The report has no band NoSuchBand."},
+    {{"zp3-text", kTwoPages, "--page", "1", "--band", "NoSuchBand"}, 2, "The report has no band NoSuchBand."},
+    {{"print", kTwoPages, "--printer", "No Such Printer"}, 2, "No printer named \"No Such Printer\""},
+    {{"ttf-subset", kDejaVuSans, "abc", "o.ttf", "--index", "1"}, 2,
+     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf: The font file has no face 1 (it holds 1)"},
 };
 
 // A page the report does not have, of every command that takes a page or a list of them: page 0
@@ -263,6 +279,11 @@ const RefusedValue kPageRefusals[] = {
     {{"design", kViews, "--page", "0", "--state"}, 2, kPageZero.c_str()},
     {{"design", kViews, "--page", "9", "--state"}, 2, "The report has no page 9 (pages: 1)."},
     {{"design", "--new", "--page", "2", "--state"}, 2, "The report has no page 2 (pages: 1)."},
+    // The designer's tabs: the script, the data page, then each page the file holds (views.zi3
+    // holds a data page and one report page; a new report the same).
+    {{"design", kViews, "--tab", "-1", "--state"}, 2, "--tab: expected a number from 0 to 2147483647, got \"-1\""},
+    {{"design", kViews, "--tab", "3", "--state"}, 2, "The report has no tab 3 (tabs: 3)."},
+    {{"design", "--new", "--tab", "3", "--state"}, 2, "The report has no tab 3 (tabs: 3)."},
 };
 
 class RptoolRefusedValue : public testing::TestWithParam<RefusedValue> {};

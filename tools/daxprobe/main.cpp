@@ -7,6 +7,7 @@
 
 #include "comm/ComPortChanel.h"
 #include "comm/GprsChanel.h"
+#include "comm/GprsProtocol.h"
 #include "comm/Modbus.h"
 #include "comm/TcpChanel.h"
 #include "device/Daxhelper.h"
@@ -179,10 +180,18 @@ ProbeRequest ParseRequest(const std::vector<std::string>& args)
     ProbeRequest request;
     const daxcli::Option options[] = {
         daxcli::Text("--serial", request.serial),
-        daxcli::Number("--speed", 0, 10000000, request.speed, daxcli::Radix::DecimalOrHex),
+        // Only a speed the port takes: another would be refused once the port is opened.
+        daxcli::NumberOf("--speed", comprt::ComPort::SupportedSpeeds(), request.speed, daxcli::Radix::DecimalOrHex),
         daxcli::Text("--tcp", request.tcp),
         daxcli::Text("--gprs", request.gprs),
-        daxcli::Text("--id", request.deviceId),
+        // An ID the association cannot carry whole would name another device, or none.
+        {"--id", true,
+         [&request](const std::string& value) -> std::optional<std::string> {
+             if (!gprs::DeviceIdFits(value))
+                 return gprs::DeviceIdMistake("--id", value);
+             request.deviceId = value;
+             return std::nullopt;
+         }},
         daxcli::Number("--addr", 0, 254, request.address, daxcli::Radix::DecimalOrHex),
         daxcli::Flag("--log", request.log),
         daxcli::Number("--repeat", 1, 1000, request.repeat, daxcli::Radix::Decimal),

@@ -1,7 +1,7 @@
 #include "Options.h"
 
 #include "CommandLine.h"
-#include "platform/Cp1251.h"
+#include "comm/GprsProtocol.h"
 
 namespace daxsim {
 
@@ -41,13 +41,6 @@ const char* const kSimDetails =
 namespace {
 
 using daxcli::Option;
-
-// The ID must survive the trip to Windows-1251 and fit the 16-byte field of the association.
-bool DeviceIdFits(const std::string& id)
-{
-    const std::string bytes = platform::Utf8ToCp1251(id);
-    return !bytes.empty() && bytes.size() <= 16 && platform::Cp1251ToUtf8(bytes) == id;
-}
 
 bool ParseHandshakeStep(std::string_view text, daxrelay::HandshakeStep& step)
 {
@@ -106,7 +99,8 @@ std::vector<Option> OptionTable(ParsedLine& line)
         daxcli::Number("--baud", 300, 1000000, faults.Baud),
         daxcli::Flag("--demo", options.Demo),
         daxcli::Text("--data", options.DataFile),
-        daxcli::Text("--save-data", options.SaveDataFile),
+        // Written only when the simulator stops: a name that cannot be written would lose the session.
+        daxcli::FileToWrite("--save-data", options.SaveDataFile),
         daxcli::Text("--configurator-settings", options.ConfiguratorSettings),
         daxcli::Flag("--log-requests", options.LogRequests),
         daxcli::Number("--silent", 0, 1000000000, faults.SilentRequests),
@@ -136,8 +130,8 @@ std::vector<Option> OptionTable(ParsedLine& line)
     std::vector<Option> relayOptions = {
         {"--device", true,
          [&relay](const std::string& value) -> std::optional<std::string> {
-             if (!DeviceIdFits(value))
-                 return "--device: expected 1 to 16 characters of Windows-1251, got \"" + value + "\"";
+             if (!gprs::DeviceIdFits(value))
+                 return gprs::DeviceIdMistake("--device", value);
              relay.devices.push_back(value);
              return std::nullopt;
          }},

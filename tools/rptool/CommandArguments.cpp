@@ -72,6 +72,12 @@ int RefusePage(const QString& page, int32_t count)
     return kExitRefused;
 }
 
+int RefuseTab(const QString& tab, int32_t count)
+{
+    PrintFailure(QStringLiteral("The report has no tab %1 (tabs: %2).").arg(tab).arg(count));
+    return kExitRefused;
+}
+
 std::optional<QString> PageOutside(const QString& list, int32_t count)
 {
     const QString plain = QString(list).remove(u' ');

@@ -86,6 +86,9 @@ int WrongArguments(const char* name, std::string_view mistake = {});
 // the pages the command counts: a prepared report's, or the report pages of a report).
 // kExitRefused: a value refused, as a wrong number of the command line is.
 int RefusePage(const QString& page, int32_t count);
+// The same for a tab of the designer's window (0 the script, 1 the data, then the pages): "rptool
+// COMMAND: The report has no tab N (tabs: COUNT)." kExitRefused.
+int RefuseTab(const QString& tab, int32_t count);
 // The first page of a page list ("1,3,5-7", "4-" to the last page; blanks ignored) that a report
 // of `count` pages does not have: 0, a number past the last page, either end of a range, written
 // as a number ("+3" and "03" are page 3, as the list's reader takes them). None

@@ -74,7 +74,7 @@ struct DesignRequest {
     QString fileName, select, save, grab, password;
     std::string units;                        // cm, in, px or chars; empty: the designer's own
     int32_t pageNumber = 0;                   // report pages counted from 1; 0: the first shown
-    int32_t tab = -1;                         // none
+    int32_t tab = -1;                         // none; else 0 script, 1 data, 2... pages
     double scale = 0;                         // 0: the designer's own
     QSize size{1280, 800};
     bool state = false;
@@ -84,7 +84,11 @@ struct DesignRequest {
 // Reads the command line; none when it goes on, else the exit status it ends with.
 std::optional<int> ParseDesign(const QStringList& arguments, DesignRequest& request)
 {
-    QString dialogClass;
+    std::string dialogClass;
+    // A dialog class there is none of is refused with the line, before the window opens.
+    std::vector<std::string> dialogClasses;
+    for (const QString& name : DesignerDialogs::DialogClasses())
+        dialogClasses.push_back(name.toStdString());
     QStringList csvTexts;
     QStringList inDialog;
     std::string answer;
@@ -95,7 +99,7 @@ std::optional<int> ParseDesign(const QStringList& arguments, DesignRequest& requ
         daxcli::Flag("--new", created.New),
         daxcli::Text("--wizard", created.Wizard),
         Assignments("--csv-db", "NAME=FILE", csvTexts, AssignedValue::Needed),
-        daxcli::Text("--dialog", dialogClass),
+        daxcli::Choice("--dialog", dialogClasses, dialogClass),
         daxcli::Texts("--in-dialog", inDialog),
         daxcli::Choice("--answer", {"ok", "cancel"}, answer),
         daxcli::Number("--page", 1, INT32_MAX, request.pageNumber),
@@ -105,7 +109,7 @@ std::optional<int> ParseDesign(const QStringList& arguments, DesignRequest& requ
         daxcli::Text("--save", request.save),
         daxcli::Text("--grab", request.grab),
         daxcli::Text("--password", request.password),
-        daxcli::Number("--tab", INT32_MIN, INT32_MAX, request.tab),
+        daxcli::Number("--tab", 0, INT32_MAX, request.tab),
         daxcli::Choice("--units", kUnitNames, request.units),
         daxcli::Size("--size", width, height),
         daxcli::Flag("--state", request.state),
@@ -131,7 +135,7 @@ std::optional<int> ParseDesign(const QStringList& arguments, DesignRequest& requ
         created.AnswerOk = answerOk;
     }
     if (dialog)
-        request.dialog = DesignDialogOptions{dialogClass, inDialog, answerOk};
+        request.dialog = DesignDialogOptions{QString::fromStdString(dialogClass), inDialog, answerOk};
     if (!files.isEmpty())
         request.fileName = files[0];
     return std::nullopt;
@@ -215,6 +219,13 @@ int RunDesign(const QStringList& arguments)
             delete form;
             return RefusePage(QString::number(pageNumber), counted);
         }
+    }
+    // A tab the window lacks is refused as a page is, before anything is shown or written.
+    if (request.tab >= form->Tabs()->count()) {
+        const int tabs = form->Tabs()->count();
+        form->CloseNow();
+        delete form;
+        return RefuseTab(QString::number(request.tab), tabs);
     }
     const bool forPerson = grab.isEmpty() && request.save.isEmpty() && !request.state && !dialog;
     // The given size wins over the remembered placement, maximized included; the window stays

@@ -115,6 +115,14 @@ int RunPrepare(const QStringList& arguments)
     for (const QString& folder : allowedFolders)
         report.Script().FileAccess().AllowFolder(folder);
     BindCsvDataSets(report, dataSets);
+    // Only a variable the report has: another name would set nothing the report reads (a name
+    // mistyped), and the run would succeed without the value.
+    for (const auto& [name, value] : variables) {
+        if (report.Variables().IndexOf(name) < 0) {
+            PrintFailure(QStringLiteral("The report has no variable %1.").arg(name));
+            return kExitRefused;
+        }
+    }
     for (const auto& [name, value] : variables)
         report.Variables().SetValue(name, Variant(report.QuotedText(value)));
 

@@ -141,6 +141,24 @@ int RunZp3Text(const QStringList& arguments)
         first = last = pageNumber;
     }
     const bool oneBand = read.Given("--band");
+    // A band the report has on none of its pages is no filter but a mistake: it would print
+    // nothing and succeed. On the page asked for it may well have none (a footer of the last).
+    if (oneBand) {
+        bool found = false;
+        if (const int failed = FileStep([&] {
+                for (int32_t i = 0; i < count && !found; ++i)
+                    for (const TrpComponent* object : pages.GetPage(i)->AllObjects())
+                        if (object->IsBand() && object->Name().compare(band, Qt::CaseInsensitive) == 0) {
+                            found = true;
+                            break;
+                        }
+            }))
+            return failed;
+        if (!found) {
+            PrintFailure(QStringLiteral("The report has no band %1.").arg(band));
+            return kExitRefused;
+        }
+    }
     return FileStep([&] {
         for (int number = first; number <= last; ++number) {
             TrpReportPage* page = pages.GetPage(number - 1);

@@ -7,6 +7,7 @@
 #include "report/engine/ui/EngineUi.h"
 #include "report/model/rpClass_options.h"
 #include "report/model/rpClass_report.h"
+#include "report/model/rpPaperSizes.h"
 #include "report/model/rpStreams.h"
 
 #include <cstdio>
@@ -31,6 +32,16 @@ struct PrintRequest {
     int32_t splicing = 3;
     TrpDuplexMode duplex = dmNone;
 };
+
+// The papers --sheet names: the table's, then kPaperCustom (the printer's own paper).
+std::vector<int64_t> SheetCodes()
+{
+    std::vector<int64_t> codes;
+    for (const TrpPaperSize& paper : PaperSizes())
+        codes.push_back(paper.Code);
+    codes.push_back(kPaperCustom);
+    return codes;
+}
 
 // Reads the command line into the request; none when it goes on, else the exit status it ends
 // with.
@@ -57,7 +68,8 @@ std::optional<int> ParsePrintArguments(const QStringList& arguments, PrintReques
         daxcli::Flag("--even", even),
         daxcli::Flag("--reverse", request.reverse),
         daxcli::Choice("--mode", {"default", "split", "join", "scale"}, mode),
-        daxcli::Number("--sheet", 1, kPaperCustom, request.sheet),
+        // A paper of the table, or the printer's own: another code would print on a sheet of no size.
+        daxcli::NumberOf("--sheet", SheetCodes(), request.sheet),
         daxcli::Number("--splicing", 0, 1000, request.splicing),
         daxcli::Choice("--duplex", {"none", "vertical", "horizontal", "simplex"}, duplex),
     };

@@ -80,6 +80,10 @@ QStringList DialogClasses()
 int OpenOnSelection(const QString& className, TrpCustomDesigner& designer, QWidget* owner)
 {
     const QString& c = className;
+    // A class there is none of is told as such, before what the selection lacks for a memo's
+    // editors ("select a memo") would be asked of a class that does not exist.
+    if (!DialogClasses().contains(c))
+        Fail(QStringLiteral("Unknown dialog class ") + c);
     if (c == u"TrpExprEditorForm")
         return RunExpressionEditor(owner, &designer, QString()).isEmpty() ? mrCancel : mrOk;
     if (c == u"TrpEvaluateForm") {

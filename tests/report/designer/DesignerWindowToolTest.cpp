@@ -46,6 +46,26 @@ TEST(RptoolDesignWindow, GrabThenStateRemembersTheScale)
     EXPECT_EQ(units.out, QStringLiteral("scale=1.50 units=in page=Page1\n"));
 }
 
+// Each tab of the window by its number: the script (no page), the data page, then the report
+// pages as the file holds them (views.zi3: "Data", then "Page1"). One past the last is refused
+// (the rows of the refused values).
+TEST(RptoolDesignWindow, EachTabShowsItsPage)
+{
+    QTemporaryDir home;
+    const struct {
+        const char* tab;
+        const char* page;
+    } tabs[] = {{"0", ""}, {"1", "Data"}, {"2", "Page1"}};
+    for (const auto& row : tabs) {
+        const ToolRun state = Rptool({QStringLiteral("design"), Report("views.zi3"), QStringLiteral("--tab"),
+                                      QString::fromLatin1(row.tab), QStringLiteral("--state")},
+                                     home.path());
+        ASSERT_EQ(state.exitCode, 0) << row.tab << ": " << state.err.toStdString();
+        EXPECT_TRUE(state.out.endsWith(QStringLiteral(" page=") + QString::fromLatin1(row.page) + u'\n'))
+            << row.tab << ": " << state.out.toStdString();
+    }
+}
+
 TEST(RptoolDesignWindow, AWrongPasswordIsRefusedInTheWindowsWords)
 {
     QTemporaryDir home;
@@ -136,7 +156,8 @@ TEST(RptoolDesignWindow, DialogEditsTheSelectionOnlyOnOk)
         int exitCode;
         const char* message;
     } errors[] = {
-        {{"--dialog", "TrpNoSuchForm", "--select", "AlignMemo2"}, 2, "Unknown dialog class TrpNoSuchForm"},
+        // A class there is none of is refused with the command line, before the window opens.
+        {{"--dialog", "TrpNoSuchForm", "--select", "AlignMemo2"}, 2, "or TrpFontDialog, got \"TrpNoSuchForm\""},
         {{"--dialog", "TrpMemoEditorForm", "--select", "AlignMemo2", "--in-dialog", "click Nothing"}, 2,
          "No control named Nothing"},
         {{"--answer", "ok"}, 2, "--in-dialog and --answer need --dialog"},

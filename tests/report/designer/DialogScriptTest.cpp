@@ -83,6 +83,23 @@ TEST_F(DialogScript, ActionsReachControlsByNameAndRefuseUnknownOnes)
     designer.SelectedObjects().clear();
     EXPECT_THROW(DesignerDialogs::OpenOnSelection(QStringLiteral("TrpMemoEditorForm"), designer, nullptr),
                  platform::Exception);
+    // With nothing selected, a class there is none of is named as such, not as one wanting a memo.
+    const struct {
+        const char* className;
+        const char* told;
+    } refused[] = {
+        {"TrpNoSuchForm", "Unknown dialog class TrpNoSuchForm"},
+        {"TrpMemoView", "Unknown dialog class TrpMemoView"},
+        {"TrpMemoEditorForm", "TrpMemoEditorForm: select a memo"},
+    };
+    for (const auto& row : refused) {
+        try {
+            DesignerDialogs::OpenOnSelection(QString::fromLatin1(row.className), designer, nullptr);
+            ADD_FAILURE() << row.className << " opened";
+        } catch (const platform::Exception& failure) {
+            EXPECT_EQ(failure.Message(), row.told);
+        }
+    }
 }
 
 TEST_F(DialogScript, EveryDialogGrabsWithRussianCaptions)

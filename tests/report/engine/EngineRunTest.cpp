@@ -300,6 +300,24 @@ TEST_F(RptoolPrepare, VariablesAreGivenAsText)
     ASSERT_EQ(run.status, 0) << run.err;
     run = Run({"zp3-text", Temp("n.zp3")});
     EXPECT_EQ(run.out, " за день\n");
+    // The variable is named in any letter case; a name the report has no variable of is refused
+    // before the run, nothing written (one name of two the report lacks is enough).
+    const struct {
+        const char* assignment;
+        int status;
+        const char* told; // stderr
+    } names[] = {
+        {"HEADING=x", 0, ""},
+        {"Headings=x", 2, "rptool prepare: The report has no variable Headings.\n"},
+        {"Title=x", 2, "rptool prepare: The report has no variable Title.\n"},
+    };
+    for (const auto& row : names) {
+        QFile::remove(QString::fromStdString(Temp("c.zp3")));
+        run = Run({"prepare", Temp("vars.zi3"), "--var", "Heading=y", "--var", row.assignment, "--out", Temp("c.zp3")});
+        EXPECT_EQ(run.status, row.status) << row.assignment;
+        EXPECT_EQ(run.err, row.told) << row.assignment;
+        EXPECT_EQ(QFile::exists(QString::fromStdString(Temp("c.zp3"))), row.status == 0) << row.assignment;
+    }
     // A CSV file that cannot be opened (1), one that is no table (2): nothing written.
     run = Run({"prepare", Temp("vars.zi3"), "--csv", "Rows=" + Temp("missing.csv"), "--out", Temp("w.zp3")});
     EXPECT_EQ(run.status, 1);
