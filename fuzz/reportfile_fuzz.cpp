@@ -1,7 +1,9 @@
 // Report files: a report loaded from arbitrary bytes (a load never fails, it reports its
 // errors). Promise checked: what a load leaves saves, loads back and saves to the same bytes.
-// Templates a file names are not looked up (the application's template loader does nothing),
-// and the password check is left out as for a report reloading itself.
+// Templates a file names are not looked up: each is an empty report, as a template file holding
+// nothing is (what the file said before it is replaced by the template's content, as a real
+// template's load replaces it), and the password check is left out as for a report reloading
+// itself.
 
 #include "FuzzTarget.h"
 
@@ -16,7 +18,7 @@ void Prepare(TrpReport& report)
 {
     report.EngineOptions().NewSilentMode = simSilent;
     report.Reloading = true;
-    report.OnLoadTemplate = [](TrpReport&, const QString&) {};
+    report.OnLoadTemplate = [](TrpReport& into, const QString&) { into.Clear(); };
 }
 
 void Load(TrpReport& report, const QByteArray& bytes)

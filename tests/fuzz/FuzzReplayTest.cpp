@@ -205,6 +205,8 @@ const CrashedBefore kCrashedBefore[] = {
          return Text(kXmlHeader + "<TrpReport><TrpReportPage Name=\"P\"><TrpMasterData Name=\"M\" t=\"2000000000\"/>"
                                   "</TrpReportPage></TrpReport>");
      }},
+    {"reportfile", "a property read before the template's name was kept over the template and saved differently the second time",
+     [] { return Text(kXmlHeader + "<TrpReport PreviewOptions.Zoom=\"2\" ParentReport=\"t.zi3\"/>"); }},
     // Font files were trusted as coming from the system: no offset was checked.
     {"truetype", "a table placed past the end of the file was read there",
      [] { return testsupport::hostilefonts::TableOffsetPastEnd(RealFont()); }},

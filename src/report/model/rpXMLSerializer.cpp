@@ -405,26 +405,54 @@ void TrpXMLSerializer::XMLToObj(QStringView text, ScriptObject* obj, qsizetype h
 {
     if (obj == nullptr)
         return;
-    qsizetype pos = 0;
-    const qsizetype n = text.size();
-    while (pos < n - 1) {
-        while (pos < n && text[pos].unicode() <= u' ')
-            ++pos;
-        const qsizetype equals = text.indexOf(u'=', pos);
-        if (equals < 0)
-            return;
-        QStringView name = text.mid(pos, equals - pos);
-        while (!name.isEmpty() && name.back().unicode() <= u' ')
-            name.chop(1);
-        if (name.isEmpty())
-            return;
-        const qsizetype open = text.indexOf(u'"', equals + 1);
-        if (open < 0)
-            return;
-        const qsizetype close = text.indexOf(u'"', open + 1);
-        if (close < 0)
-            return;
-        pos = close + 1;
+    // Each attribute's name and where its quoted value opens and closes, in the order written;
+    // `take` answers whether to go on.
+    const auto eachAttribute = [text](const auto& take) {
+        qsizetype pos = 0;
+        const qsizetype n = text.size();
+        while (pos < n - 1) {
+            while (pos < n && text[pos].unicode() <= u' ')
+                ++pos;
+            const qsizetype equals = text.indexOf(u'=', pos);
+            if (equals < 0)
+                return;
+            QStringView name = text.mid(pos, equals - pos);
+            while (!name.isEmpty() && name.back().unicode() <= u' ')
+                name.chop(1);
+            if (name.isEmpty())
+                return;
+            const qsizetype open = text.indexOf(u'"', equals + 1);
+            if (open < 0)
+                return;
+            const qsizetype close = text.indexOf(u'"', open + 1);
+            if (close < 0)
+                return;
+            pos = close + 1;
+            if (!take(name, open, close))
+                return;
+        }
+    };
+    // A report's template is its base: applying it replaces the report's content with the
+    // template's, so what the file says besides is read on top of it wherever the name stands
+    // (a property written before it would otherwise be lost to the template, or kept in the
+    // template's copy and saved differently the next time).
+    qsizetype templateAt = -1;
+    if (text.contains(u"ParentReport")) {
+        eachAttribute([&](QStringView name, qsizetype open, qsizetype close) {
+            if (name != u"ParentReport")
+                return true;
+            templateAt = open;
+            try {
+                ApplyAttribute(obj, name, UnescapeXMLText(text.mid(open + 1, close - open - 1)));
+            } catch (const platform::Exception& failure) {
+                AddError(QString::fromStdString(failure.Message()));
+            }
+            return false;
+        });
+    }
+    eachAttribute([&](QStringView name, qsizetype open, qsizetype close) {
+        if (open == templateAt)
+            return true;
         try {
             const QStringView raw = text.mid(open + 1, close - open - 1);
             if (open + 1 == hexAt) {
@@ -439,19 +467,20 @@ void TrpXMLSerializer::XMLToObj(QStringView text, ScriptObject* obj, qsizetype h
                     ApplyAttribute(obj, name,
                                    UnescapeXMLText((heldLower ? StreamToHexText(hexBytes).toLower() : StreamToHexText(hexBytes))
                                                    + raw.toString()));
-                continue;
+                return true;
             }
             // The defined properties (a picture, as hexadecimal text) are read where they
             // stand, not copied first: they need no unescaping.
             if (name == u"PropData" && !raw.contains(u'&')) {
                 ReplayPropData(obj, raw);
-                continue;
+                return true;
             }
             ApplyAttribute(obj, name, UnescapeXMLText(raw));
         } catch (const platform::Exception& failure) {
             AddError(QString::fromStdString(failure.Message()));
         }
-    }
+        return true;
+    });
 }
 
 void TrpXMLSerializer::ApplyAttribute(ScriptObject* obj, QStringView name, QString value,
