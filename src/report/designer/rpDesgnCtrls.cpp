@@ -433,12 +433,11 @@ void TrpColorSelector::Pick(int x, int y)
     if (row > 5) {
         if (Popup() != nullptr)
             Popup()->setFixedHeight(0);
-        uint32_t rgb = ColorToRgb(color_, 0xFFFFFF);
-        if (!ReportServices::Ui().ColorDialog(rgb)) {
+        // The dialog opens on the colour the palette opened on; OK on it is no choice.
+        if (!ChooseColor(color_, 0xFFFFFF)) {
             HidePopup();
             return;
         }
-        color_ = RgbToColor(rgb);
         AddCustomColor(color_);
     } else {
         const int column = std::min(std::max((x - 5) / 18, 0), 7);

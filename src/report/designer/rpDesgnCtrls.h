@@ -113,6 +113,8 @@ public:
     explicit TrpColorSelector(QWidget* owner, const platform::Clock& clock = platform::Clock::System());
 
     TColor Color() const { return color_; }
+    // The colour the palette opens on (the object's own), which "Other..." shows in the dialog.
+    void SetColor(TColor color) { color_ = color; }
     QString BtnCaption() const { return btnCaption_; }
     void SetBtnCaption(const QString& caption) { btnCaption_ = caption; }
     std::function<void(TrpColorSelector*)> OnColorChanged;
