@@ -1265,6 +1265,13 @@ TEST_F(DesignerOnScreen, TheEditorsOnOtherRoadsChangeNothingWithoutAChoice)
              Select({page});
          },
          "TrpStyleEditorForm", command("ReportStylesCmd"), named("ColorB"), true, true, QColor(255, 0, 0)},
+        // The font dialog from the style editor, on a style whose family the list lacks.
+        {"TrpFontDialog", "the style editor's font button, on a family the list lacks",
+         [this] {
+             report.Styles().Find(QStringLiteral("Style1"))->Font().SetName(QStringLiteral("Arial"));
+             Select({page});
+         },
+         "TrpStyleEditorForm", command("ReportStylesCmd"), named("FontB")},
         {"TrpExprEditorForm", "the memo editor's expression button", [this] { Select({memos[0]}); },
          "TrpMemoEditorForm", command("EditCmd"), named("ExprB")},
         {"TrpExprEditorForm", "the group editor's expression button",
