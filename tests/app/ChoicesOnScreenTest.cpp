@@ -65,6 +65,7 @@
 #include <QListWidget>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabBar>
@@ -145,13 +146,15 @@ public:
     // by a motion.
     void Click(const QWidget* widget, std::optional<QPoint> at = std::nullopt)
     {
-        int step = 0;
-        EXPECT_TRUE(apptest::WaitFor([&] {
-            const QPoint global = widget->mapToGlobal(at.value_or(widget->rect().center())) + QPoint(step++ % 2, 0);
-            input_.MoveTo(global.x(), global.y());
-            return widget->underMouse();
-        })) << "the pointer never came over " << widget->objectName().toStdString() << ": " << Where(widget);
+        PointAt(widget, at);
         Await(QEvent::MouseButtonRelease, [&] { input_.Click(); });
+    }
+    // The button pressed at `at` of `widget` and let go at `to` of `target`, beside it.
+    void Drag(const QWidget* widget, QPoint at, const QWidget* target, QPoint to)
+    {
+        PointAt(widget, at);
+        const QPoint global = target->mapToGlobal(to);
+        Await(QEvent::MouseButtonRelease, [&] { input_.DragTo(global.x(), global.y()); });
     }
     // A click that reaches no widget (a window behind a modal one, the world outside an open
     // list): the program has it once the input after it has come, which the display sends after.
@@ -184,6 +187,16 @@ public:
     }
 
 private:
+    void PointAt(const QWidget* widget, std::optional<QPoint> at)
+    {
+        int step = 0;
+        EXPECT_TRUE(apptest::WaitFor([&] {
+            const QPoint global = widget->mapToGlobal(at.value_or(widget->rect().center())) + QPoint(step++ % 2, 0);
+            input_.MoveTo(global.x(), global.y());
+            return widget->underMouse();
+        })) << "the pointer never came over " << widget->objectName().toStdString() << ": " << Where(widget);
+    }
+
     // What the server and the program each make of the pointer over `widget`.
     std::string Where(const QWidget* widget)
     {
@@ -822,6 +835,66 @@ TEST_F(DesignerOnScreen, TheScriptLanguageBoxShowsTheReportsLanguageAndChangesNo
             EXPECT_EQ(report.ScriptLanguage.toStdString(), value.Language.toStdString());
             EXPECT_FALSE(form->Modified());
             EXPECT_EQ(shown().toStdString(), value.Shown.toStdString());
+        }
+    }
+}
+
+// The tool bars' colour and line-style palettes: a button pressed on a cell and let go outside
+// the palette (beside it, or far off on the status line) chooses nothing, as a person who
+// changed their mind moves off before letting go; the palette is gone and the report as it was.
+TEST_F(DesignerOnScreen, APalettePressedAndLetGoOutsideChoosesNothing)
+{
+    const struct {
+        const char* Button;
+        const char* Palette;
+    } palettes[] = {
+        {"FillColorB", "TrpColorSelector"},
+        {"FontColorB", "TrpColorSelector"},
+        {"FrameColorB", "TrpColorSelector"},
+        {"FrameStyleB", "TrpLineSelector"},
+    };
+    // A dialog that comes (the colour dialog of "Other...") is a failure, and is closed.
+    bool dialogCame = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            dialogCame = true;
+            modal->close();
+        }
+    });
+    watch.start(50);
+    for (const auto& palette : palettes) {
+        for (const bool far : {false, true}) {
+            SCOPED_TRACE(std::string(palette.Button) + (far ? ", let go on the status line" : ", let go beside it"));
+            dialogCame = false;
+            memos[0]->Color = clRed;
+            memos[0]->Font().SetColor(clRed);
+            memos[0]->Frame().SetColor(clRed);
+            memos[0]->Frame().SetStyle(fsDash);
+            Select({memos[0]});
+            form->SetModified(false);
+            const QByteArray before = Saved(report);
+            person.Click(form->Control(QString::fromLatin1(palette.Button)));
+            QPointer<QWidget> shown;
+            ASSERT_TRUE(apptest::WaitFor([&] {
+                for (QWidget* window : QApplication::topLevelWidgets()) {
+                    auto* found = window->isVisible() ? window->findChild<QWidget*>(QString::fromLatin1(palette.Palette))
+                                                      : nullptr;
+                    if (found != nullptr && found->isVisible())
+                        shown = found;
+                }
+                return shown != nullptr;
+            })) << "no palette dropped down";
+            // Pressed on the second row's first cell, let go below the palette or on the status line.
+            if (far)
+                person.Drag(shown, QPoint(14, 30), Outside(), QPoint(8, Outside()->height() / 2));
+            else
+                person.Drag(shown, QPoint(14, 30), shown, QPoint(14, shown->height() + 40));
+            EXPECT_TRUE(apptest::WaitFor([&] { return shown == nullptr || !shown->isVisible(); })) << "the palette stayed";
+            QApplication::processEvents();
+            EXPECT_FALSE(dialogCame) << "letting go outside opened a dialog";
+            EXPECT_EQ(Saved(report).toStdString(), before.toStdString());
+            EXPECT_FALSE(form->Modified());
         }
     }
 }

@@ -300,6 +300,15 @@ void TrpCustomSelector::HidePopup()
         popup_->hide();
 }
 
+bool TrpCustomSelector::LetGoOutside(const QMouseEvent* event)
+{
+    if (rect().contains(event->position().toPoint()))
+        return false;
+    down_ = false;
+    HidePopup();
+    return true;
+}
+
 void TrpCustomSelector::PaintSelector(QPainter& painter)
 {
     painter.setPen(PaperColor(clBtnShadow));
@@ -451,6 +460,8 @@ void TrpColorSelector::Pick(int x, int y)
 
 void TrpColorSelector::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (LetGoOutside(event))
+        return;
     const QPoint at = event->position().toPoint();
     down_ = false;
     Guard([&] { Pick(at.x(), at.y()); });
@@ -508,6 +519,8 @@ void TrpLineSelector::Pick(int y)
 
 void TrpLineSelector::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (LetGoOutside(event))
+        return;
     const int y = event->position().toPoint().y();
     down_ = false;
     Guard([&] { Pick(y); });

@@ -98,6 +98,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void HidePopup();
+    // A button let go outside the picker takes the press back: nothing is picked, the pop-up
+    // hides. True then.
+    bool LetGoOutside(const QMouseEvent* event);
 
     QPoint mouse_{-1, -1};
     bool down_ = false;
