@@ -377,6 +377,22 @@ void TickAndClearAgain(Person& person, QWidget& dialog, const char* list)
     EXPECT_EQ(row->checkState(), shown) << row->text().toStdString();
 }
 
+// The palette of that class (a colour or line-style picker) a button dropped down, once shown;
+// null when none came.
+QPointer<QWidget> ShownPalette(const char* name)
+{
+    QPointer<QWidget> palette;
+    EXPECT_TRUE(apptest::WaitFor([&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* shown = window->isVisible() ? window->findChild<QWidget*>(QString::fromLatin1(name)) : nullptr;
+            if (shown != nullptr && shown->isVisible())
+                palette = shown;
+        }
+        return palette != nullptr;
+    })) << "no palette dropped down";
+    return palette;
+}
+
 // A box's list dropped down by the arrow at the box's right end, and closed with the key `key`
 // (Return, Escape), or with a click on `outside` where `key` is 0.
 void DropAndCloseList(Person& person, QComboBox& combo, uint32_t key, QWidget& outside)
@@ -875,16 +891,8 @@ TEST_F(DesignerOnScreen, APalettePressedAndLetGoOutsideChoosesNothing)
             form->SetModified(false);
             const QByteArray before = Saved(report);
             person.Click(form->Control(QString::fromLatin1(palette.Button)));
-            QPointer<QWidget> shown;
-            ASSERT_TRUE(apptest::WaitFor([&] {
-                for (QWidget* window : QApplication::topLevelWidgets()) {
-                    auto* found = window->isVisible() ? window->findChild<QWidget*>(QString::fromLatin1(palette.Palette))
-                                                      : nullptr;
-                    if (found != nullptr && found->isVisible())
-                        shown = found;
-                }
-                return shown != nullptr;
-            })) << "no palette dropped down";
+            const QPointer<QWidget> shown = ShownPalette(palette.Palette);
+            ASSERT_NE(shown, nullptr);
             // Pressed on the second row's first cell, let go below the palette or on the status line.
             if (far)
                 person.Drag(shown, QPoint(14, 30), Outside(), QPoint(8, Outside()->height() / 2));
@@ -1220,15 +1228,8 @@ struct EditorRoad {
 // cells) clicked once the palette is shown.
 void ClickPalettesOther(Person& person)
 {
-    QWidget* palette = nullptr;
-    ASSERT_TRUE(apptest::WaitFor([&] {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            auto* shown = window->isVisible() ? window->findChild<QWidget*>(QStringLiteral("TrpColorSelector")) : nullptr;
-            if (shown != nullptr && shown->isVisible())
-                palette = shown;
-        }
-        return palette != nullptr;
-    })) << "no palette dropped down";
+    const QPointer<QWidget> palette = ShownPalette("TrpColorSelector");
+    ASSERT_NE(palette, nullptr);
     person.Click(palette, QPoint(palette->width() / 2, palette->height() - 17));
 }
 
