@@ -30,6 +30,7 @@
 #include "report/designer/rpScriptTemplates.h"
 #include "report/designer/rpSynMemo.h"
 #include "report/core/PropertyRegistry.h"
+#include "report/script/sc_itools.h"
 #include "report/desktop/ReportDesktop.h"
 #include "report/engine/rpPrinter.h"
 #include "report/engine/ui/rpCtrls.h"
@@ -53,6 +54,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDialog>
 #include <QMenu>
@@ -63,6 +65,7 @@
 #include <QListWidget>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabBar>
@@ -143,13 +146,15 @@ public:
     // by a motion.
     void Click(const QWidget* widget, std::optional<QPoint> at = std::nullopt)
     {
-        int step = 0;
-        EXPECT_TRUE(apptest::WaitFor([&] {
-            const QPoint global = widget->mapToGlobal(at.value_or(widget->rect().center())) + QPoint(step++ % 2, 0);
-            input_.MoveTo(global.x(), global.y());
-            return widget->underMouse();
-        })) << "the pointer never came over " << widget->objectName().toStdString() << ": " << Where(widget);
+        PointAt(widget, at);
         Await(QEvent::MouseButtonRelease, [&] { input_.Click(); });
+    }
+    // The button pressed at `at` of `widget` and let go at `to` of `target`, beside it.
+    void Drag(const QWidget* widget, QPoint at, const QWidget* target, QPoint to)
+    {
+        PointAt(widget, at);
+        const QPoint global = target->mapToGlobal(to);
+        Await(QEvent::MouseButtonRelease, [&] { input_.DragTo(global.x(), global.y()); });
     }
     // A click that reaches no widget (a window behind a modal one, the world outside an open
     // list): the program has it once the input after it has come, which the display sends after.
@@ -182,6 +187,16 @@ public:
     }
 
 private:
+    void PointAt(const QWidget* widget, std::optional<QPoint> at)
+    {
+        int step = 0;
+        EXPECT_TRUE(apptest::WaitFor([&] {
+            const QPoint global = widget->mapToGlobal(at.value_or(widget->rect().center())) + QPoint(step++ % 2, 0);
+            input_.MoveTo(global.x(), global.y());
+            return widget->underMouse();
+        })) << "the pointer never came over " << widget->objectName().toStdString() << ": " << Where(widget);
+    }
+
     // What the server and the program each make of the pointer over `widget`.
     std::string Where(const QWidget* widget)
     {
@@ -360,6 +375,35 @@ void TickAndClearAgain(Person& person, QWidget& dialog, const char* list)
     EXPECT_NE(row->checkState(), shown) << row->text().toStdString();
     person.Key(' ');
     EXPECT_EQ(row->checkState(), shown) << row->text().toStdString();
+}
+
+// The palette of that class (a colour or line-style picker) a button dropped down, once shown;
+// null when none came.
+QPointer<QWidget> ShownPalette(const char* name)
+{
+    QPointer<QWidget> palette;
+    EXPECT_TRUE(apptest::WaitFor([&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* shown = window->isVisible() ? window->findChild<QWidget*>(QString::fromLatin1(name)) : nullptr;
+            if (shown != nullptr && shown->isVisible())
+                palette = shown;
+        }
+        return palette != nullptr;
+    })) << "no palette dropped down";
+    return palette;
+}
+
+// A box's list dropped down by the arrow at the box's right end, and closed with the key `key`
+// (Return, Escape), or with a click on `outside` where `key` is 0.
+void DropAndCloseList(Person& person, QComboBox& combo, uint32_t key, QWidget& outside)
+{
+    person.Click(&combo, QPoint(combo.width() - 6, combo.height() / 2));
+    ASSERT_TRUE(apptest::WaitFor([&] { return combo.view()->isVisible(); }));
+    if (key != 0)
+        person.Key(key);
+    else
+        person.ClickNowhere(&outside, QPoint(8, outside.height() / 2));
+    EXPECT_TRUE(apptest::WaitFor([&] { return !combo.view()->isVisible(); }));
 }
 
 // One window of a road: worked with `work` once it is the active modal window of that name.
@@ -580,6 +624,15 @@ protected:
 
     QWidget* Outside() const { return form->statusBar(); }
 
+    // The designer's settings file as the window writes it.
+    QByteArray SettingsWritten()
+    {
+        form->SaveState();
+        QFile settings(report.IniFile);
+        EXPECT_TRUE(settings.open(QIODevice::ReadOnly)) << "no settings written to " << report.IniFile.toStdString();
+        return settings.readAll();
+    }
+
     // The page's context menu shown over the selection, and its item of that text clicked (the
     // selected object's editor puts its own items there).
     void ClickContextMenuItem(const QString& text)
@@ -671,16 +724,11 @@ TEST_F(DesignerOnScreen, ToolBarBoxesChangeNothingWithoutAChoice)
                     case BoxEnding::ListReturn:
                     case BoxEnding::ListEscape:
                     case BoxEnding::ListClickOutside:
-                        // The arrow at the box's right end drops the list down.
-                        person.Click(combo, QPoint(combo->width() - 6, combo->height() / 2));
-                        ASSERT_TRUE(apptest::WaitFor([&] { return combo->view()->isVisible(); }));
-                        if (ending == BoxEnding::ListReturn)
-                            person.Key(DisplayInput::kReturn);
-                        else if (ending == BoxEnding::ListEscape)
-                            person.Key(DisplayInput::kEscape);
-                        else
-                            person.ClickNowhere(Outside(), QPoint(8, Outside()->height() / 2));
-                        EXPECT_TRUE(apptest::WaitFor([&] { return !combo->view()->isVisible(); }));
+                        DropAndCloseList(person, *combo,
+                                         ending == BoxEnding::ListReturn   ? uint32_t(DisplayInput::kReturn)
+                                         : ending == BoxEnding::ListEscape ? uint32_t(DisplayInput::kEscape)
+                                                                           : 0u,
+                                         *Outside());
                         break;
                     case BoxEnding::ReturnInItsText:
                         if (!combo->isEditable())
@@ -732,6 +780,130 @@ TEST_F(DesignerOnScreen, AWheelNotchWithTheFocusStepsFromTheValueShownAndCtrlZUn
         person.Key(DisplayInput::kLetterZ, {DisplayInput::kControl});
         EXPECT_EQ(Saved(report).toStdString(), before.toStdString()) << "Ctrl+Z after the choice";
         FindObjectsAgain();
+    }
+}
+
+// The script page's language box shows the report's language: one its list holds, the same
+// named in small letters (as the script engine takes it) and one the list lacks, as the report
+// names it. Its list closed with Return, Escape or a click outside, or a wheel notch over it
+// without the focus, changes nothing (a choice there would ask to clear the script: a box that
+// asks is a failure, answered with No).
+TEST_F(DesignerOnScreen, TheScriptLanguageBoxShowsTheReportsLanguageAndChangesNothingWithoutAChoice)
+{
+    QStringList languages;
+    GetLanguageList(languages);
+    ASSERT_FALSE(languages.isEmpty());
+    const QString listed = languages.front();
+    const struct {
+        const char* Label;
+        QString Language;
+        QString Shown;
+    } values[] = {
+        {"a language its list holds", listed, listed},
+        {"the same in small letters", listed.toLower(), listed},
+        {"a language its list lacks", QStringLiteral("Gone"), QStringLiteral("Gone")},
+    };
+    enum class BoxEnding { ListReturn, ListEscape, ListClickOutside, WheelWithoutFocus };
+    const std::pair<BoxEnding, const char*> endings[] = {
+        {BoxEnding::ListReturn, "its list closed with Return"},
+        {BoxEnding::ListEscape, "its list closed with Escape"},
+        {BoxEnding::ListClickOutside, "its list closed by a click outside"},
+        {BoxEnding::WheelWithoutFocus, "a wheel notch without the focus"},
+    };
+    bool asked = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            asked = true;
+            box->reject();
+        }
+    });
+    watch.start(50);
+    for (const auto& value : values) {
+        report.ScriptLanguage = value.Language;
+        CloseDesigner();
+        ShowDesigner();
+        form->SwitchToCodeWindow();
+        auto* combo = qobject_cast<QComboBox*>(form->Control(QStringLiteral("LangCB")));
+        ASSERT_NE(combo, nullptr);
+        ASSERT_TRUE(apptest::WaitFor([&] { return combo->isVisible() && combo->isEnabled(); }));
+        const auto shown = [&] { return combo->currentIndex() >= 0 ? combo->currentText() : combo->placeholderText(); };
+        EXPECT_EQ(shown().toStdString(), value.Shown.toStdString()) << value.Label;
+        for (const auto& [ending, endingName] : endings) {
+            SCOPED_TRACE(std::string(value.Label) + ", " + endingName);
+            form->SetModified(false);
+            const QByteArray before = Saved(report);
+            if (ending == BoxEnding::WheelWithoutFocus) {
+                form->CodeWindow()->setFocus(Qt::OtherFocusReason);
+                person.Wheel(combo);
+                person.Wheel(combo, true);
+            } else {
+                DropAndCloseList(person, *combo,
+                                 ending == BoxEnding::ListReturn   ? uint32_t(DisplayInput::kReturn)
+                                 : ending == BoxEnding::ListEscape ? uint32_t(DisplayInput::kEscape)
+                                                                   : 0u,
+                                 *Outside());
+            }
+            QApplication::processEvents();
+            EXPECT_FALSE(asked) << "a box asked to clear the script";
+            asked = false;
+            EXPECT_EQ(Saved(report).toStdString(), before.toStdString());
+            EXPECT_EQ(report.ScriptLanguage.toStdString(), value.Language.toStdString());
+            EXPECT_FALSE(form->Modified());
+            EXPECT_EQ(shown().toStdString(), value.Shown.toStdString());
+        }
+    }
+}
+
+// The tool bars' colour and line-style palettes: a button pressed on a cell and let go outside
+// the palette (beside it, or far off on the status line) chooses nothing, as a person who
+// changed their mind moves off before letting go; the palette is gone and the report as it was.
+TEST_F(DesignerOnScreen, APalettePressedAndLetGoOutsideChoosesNothing)
+{
+    const struct {
+        const char* Button;
+        const char* Palette;
+    } palettes[] = {
+        {"FillColorB", "TrpColorSelector"},
+        {"FontColorB", "TrpColorSelector"},
+        {"FrameColorB", "TrpColorSelector"},
+        {"FrameStyleB", "TrpLineSelector"},
+    };
+    // A dialog that comes (the colour dialog of "Other...") is a failure, and is closed.
+    bool dialogCame = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            dialogCame = true;
+            modal->close();
+        }
+    });
+    watch.start(50);
+    for (const auto& palette : palettes) {
+        for (const bool far : {false, true}) {
+            SCOPED_TRACE(std::string(palette.Button) + (far ? ", let go on the status line" : ", let go beside it"));
+            dialogCame = false;
+            memos[0]->Color = clRed;
+            memos[0]->Font().SetColor(clRed);
+            memos[0]->Frame().SetColor(clRed);
+            memos[0]->Frame().SetStyle(fsDash);
+            Select({memos[0]});
+            form->SetModified(false);
+            const QByteArray before = Saved(report);
+            person.Click(form->Control(QString::fromLatin1(palette.Button)));
+            const QPointer<QWidget> shown = ShownPalette(palette.Palette);
+            ASSERT_NE(shown, nullptr);
+            // Pressed on the second row's first cell, let go below the palette or on the status line.
+            if (far)
+                person.Drag(shown, QPoint(14, 30), Outside(), QPoint(8, Outside()->height() / 2));
+            else
+                person.Drag(shown, QPoint(14, 30), shown, QPoint(14, shown->height() + 40));
+            EXPECT_TRUE(apptest::WaitFor([&] { return shown == nullptr || !shown->isVisible(); })) << "the palette stayed";
+            QApplication::processEvents();
+            EXPECT_FALSE(dialogCame) << "letting go outside opened a dialog";
+            EXPECT_EQ(Saved(report).toStdString(), before.toStdString());
+            EXPECT_FALSE(form->Modified());
+        }
     }
 }
 
@@ -878,6 +1050,12 @@ TEST_F(DesignerOnScreen, DialogsChangeNothingWithoutAChoice)
          forEachMemo([](TrpMemoView& m) { m.SetText(QStringLiteral("Итого за сутки")); }),
          forEachMemo([](TrpMemoView& m) { m.SetText(QStringLiteral("Итого\r\nза сутки\r\n")); }), inspectorRow(u"Memo"),
          false, {}, Ending::Ok},
+        // A text with no-break spaces (the figures' groups, a unit kept by its number), which the
+        // box shows as they are and gives back unchanged.
+        {"TrpMemoEditorForm", "Edit… on the memo", "Memo",
+         forEachMemo([](TrpMemoView& m) { m.SetText(QStringLiteral("Итого за сутки")); }),
+         forEachMemo([](TrpMemoView& m) { m.SetText(QStringLiteral("Итого\u00A0за сутки: 12\u00A0345,6\u00A0Гкал")); }),
+         command("EditCmd"), false, {}, Ending::Ok},
         {"TrpMemoEditorForm", "Edit… on the memo, its \"Формат\" tab", "FormatLB",
          numericFormats("%2.2f", "%2.2f"),
          numericFormats("%2.3f", "%2.3f"),
@@ -925,6 +1103,13 @@ TEST_F(DesignerOnScreen, DialogsChangeNothingWithoutAChoice)
          [this] { report.PrintOptions().Printer = ResourceText(u"prDefault"); },
          [this] { report.PrintOptions().Printer = QStringLiteral("Принтер другого компьютера"); },
          command("ReportOptionsCmd"), false, {}, Ending::Escape},
+        {"TrpReportEditorForm", "Report > Options, a description with no-break spaces", "PrintersLB",
+         [this] { report.ReportOptions().SetDescription({QStringLiteral("Суточный отчёт")}); },
+         [this] {
+             report.ReportOptions().SetDescription(
+                 {QStringLiteral("Суточный\u00A0отчёт"), QStringLiteral("Тепло, 12\u00A0345\u00A0Гкал")});
+         },
+         command("ReportOptionsCmd"), false, {}, Ending::Ok},
         {"TrpDataBandEditorForm", "Edit… on the data band", "DatasetsLB", [this] { band->SetDataSet(&customers); },
          [this] { band->SetDataSetName(QStringLiteral("Orders")); }, command("EditCmd"), false, {}, Ending::ClickOutside},
         {"TrpGroupEditorForm", "Edit… on the group header", "DataFieldCB",
@@ -1035,7 +1220,18 @@ struct EditorRoad {
     std::function<void()> Open; // opens the window, or the editor it goes through
     std::function<QWidget*(QWidget& parent)> Button = {}; // in that editor: the button that opens it
     bool ReturnIsOk = true; // else Return is the window's own action and Escape ends it
+    bool ThroughPalette = false; // the button drops a colour palette, whose "Other..." opens it
+    QColor Shows = {}; // the colour a colour dialog opens on: the object's own
 };
+
+// The colour palette a colour button dropped down: its "Other..." button (the bar under its
+// cells) clicked once the palette is shown.
+void ClickPalettesOther(Person& person)
+{
+    const QPointer<QWidget> palette = ShownPalette("TrpColorSelector");
+    ASSERT_NE(palette, nullptr);
+    person.Click(palette, QPoint(palette->width() / 2, palette->height() - 17));
+}
 
 // The editors reached through another editor or a window's button, and the about box: each
 // shown as the user opens it and ended with nothing chosen: its OK (the about box's one button),
@@ -1067,6 +1263,35 @@ TEST_F(DesignerOnScreen, TheEditorsOnOtherRoadsChangeNothingWithoutAChoice)
             return edit != nullptr ? edit->Button() : nullptr;
         };
     };
+    // The first memo's value, that memo selected.
+    const auto onFirstMemo = [this](const std::function<void(TrpMemoView&)>& set) {
+        return [this, set] {
+            set(*memos[0]);
+            Select({memos[0]});
+        };
+    };
+    const auto toolBarButton = [this](const char* name) {
+        return [this, name] { person.Click(form->Control(QString::fromLatin1(name))); };
+    };
+    // A tool bar's colour button, and its palette's "Other...".
+    const auto palettesOther = [this](const char* name) {
+        return [this, name] {
+            person.Click(form->Control(QString::fromLatin1(name)));
+            ClickPalettesOther(person);
+        };
+    };
+    // The inspector's "…" of a property of the selection.
+    const auto inspectorRow = [this](const char16_t* property) {
+        return [this, property] {
+            TrpObjectInspector* inspector = form->Inspector();
+            ASSERT_NE(inspector, nullptr);
+            const int row = inspector->FindRow(property);
+            ASSERT_GE(row, 0);
+            inspector->SetItemIndex(row);
+            ASSERT_TRUE(apptest::WaitFor([&] { return inspector->EditBtn()->isVisible(); }));
+            person.Click(inspector->EditBtn());
+        };
+    };
     const EditorRoad roads[] = {
         {"rpAboutForm", "Help > About", [this] { Select({page}); }, nullptr, command("AboutCmd")},
         {"TrpSysMemoEditorForm", "Edit… on a system memo showing a system variable",
@@ -1083,6 +1308,44 @@ TEST_F(DesignerOnScreen, TheEditorsOnOtherRoadsChangeNothingWithoutAChoice)
          nullptr, command("EditCmd")},
         {"TrpSysMemoEditorForm", "the memo editor's aggregate button", [this] { Select({memos[0]}); },
          "TrpMemoEditorForm", command("EditCmd"), named("AggregateB")},
+        // The colour dialog behind a palette's "Other..." and behind the highlight editor's
+        // colour buttons, on a colour of the object's own and on a system colour (which the
+        // dialog shows as some RGB).
+        {"ColorDialog", "the Frame tool bar's fill colour, its palette's \"Other...\"",
+         onFirstMemo([](TrpMemoView& m) { m.Color = clRed; }), nullptr, palettesOther("FillColorB"), {}, true, false,
+         QColor(255, 0, 0)},
+        {"ColorDialog", "the Text tool bar's font colour, its palette's \"Other...\", on a system colour",
+         onFirstMemo([](TrpMemoView& m) { m.Font().SetColor(clBtnFace); }), nullptr, palettesOther("FontColorB")},
+        {"ColorDialog", "the frame editor's colour button, its palette's \"Other...\"",
+         onFirstMemo([](TrpMemoView& m) { m.Frame().SetColor(clRed); }), "TrpFrameEditorForm", inspectorRow(u"Frame"),
+         named("FrameColorB"), true, true, QColor(255, 0, 0)},
+        {"ColorDialog", "the highlight editor's font colour button, on a system colour",
+         onFirstMemo([](TrpMemoView& m) {
+             m.Highlight().SetFont(m.Font());
+             m.Highlight().Font().SetColor(clBtnFace);
+             m.Highlight().Condition = QStringLiteral("[Total] > 0");
+         }),
+         "TrpHighlightEditorForm", toolBarButton("HighlightB"), named("FontColorB")},
+        {"ColorDialog", "the highlight editor's background colour button, on a system colour",
+         onFirstMemo([](TrpMemoView& m) {
+             m.Highlight().SetFont(m.Font());
+             m.Highlight().Color = clBtnFace;
+             m.Highlight().Condition = QStringLiteral("[Total] > 0");
+         }),
+         "TrpHighlightEditorForm", toolBarButton("HighlightB"), named("BackColorB")},
+        {"ColorDialog", "the style editor's colour button, its palette's \"Other...\"",
+         [this] {
+             report.Styles().Find(QStringLiteral("Style1"))->Color = clRed;
+             Select({page});
+         },
+         "TrpStyleEditorForm", command("ReportStylesCmd"), named("ColorB"), true, true, QColor(255, 0, 0)},
+        // The font dialog from the style editor, on a style whose family the list lacks.
+        {"TrpFontDialog", "the style editor's font button, on a family the list lacks",
+         [this] {
+             report.Styles().Find(QStringLiteral("Style1"))->Font().SetName(QStringLiteral("Arial"));
+             Select({page});
+         },
+         "TrpStyleEditorForm", command("ReportStylesCmd"), named("FontB")},
         {"TrpExprEditorForm", "the memo editor's expression button", [this] { Select({memos[0]}); },
          "TrpMemoEditorForm", command("EditCmd"), named("ExprB")},
         {"TrpExprEditorForm", "the group editor's expression button",
@@ -1126,6 +1389,12 @@ TEST_F(DesignerOnScreen, TheEditorsOnOtherRoadsChangeNothingWithoutAChoice)
             const QByteArray before = Saved(report);
             const int undoSteps = form->UndoBuffer()->UndoCount();
             const auto end = [&](QWidget& window) {
+                if (road.Shows.isValid()) {
+                    auto* colours = qobject_cast<QColorDialog*>(&window);
+                    EXPECT_TRUE(colours != nullptr && colours->currentColor() == road.Shows)
+                        << "the colour dialog opens on "
+                        << (colours != nullptr ? colours->currentColor().name().toStdString() : std::string("nothing"));
+                }
                 if (road.ReturnIsOk)
                     ExpectReturnIsOk(window);
                 switch (ending) {
@@ -1152,7 +1421,13 @@ TEST_F(DesignerOnScreen, TheEditorsOnOtherRoadsChangeNothingWithoutAChoice)
                 EXPECT_TRUE(WorkModal(person, QString::fromLatin1(road.Parent), road.Open, [&](QWidget& parent) {
                     QWidget* button = road.Button(parent);
                     ASSERT_NE(button, nullptr) << road.Parent;
-                    EXPECT_TRUE(WorkModal(person, name, [&] { person.Click(button); }, end));
+                    EXPECT_TRUE(WorkModal(person, name,
+                                          [&] {
+                                              person.Click(button);
+                                              if (road.ThroughPalette)
+                                                  ClickPalettesOther(person);
+                                          },
+                                          end));
                     ASSERT_TRUE(apptest::WaitFor([&] { return parent.isActiveWindow() && person.Types(parent); }));
                     if (QAbstractButton* ok = OkButton(parent))
                         person.Click(ok);
@@ -1766,11 +2041,7 @@ TEST_F(DesignerOnScreen, TheDesignerSettingsChangeNothingWithoutAChoice)
         for (Ending ending : kEndings) {
             SCOPED_TRACE(std::string("the code window's font \"") + font + "\", " + EndingName(ending));
             form->SetScriptFont(QString::fromUtf8(font), 10);
-            form->SaveState();
-            QFile settings(report.IniFile);
-            ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
-            const QByteArray before = settings.readAll();
-            settings.close();
+            const QByteArray before = SettingsWritten();
             EXPECT_TRUE(WorkModal(person, QStringLiteral("TrpOptionsEditor"),
                                   [this] { form->Action(QStringLiteral("OptionsCmd"))->trigger(); },
                                   [&](QWidget& window) {
@@ -1778,9 +2049,50 @@ TEST_F(DesignerOnScreen, TheDesignerSettingsChangeNothingWithoutAChoice)
                                                 Outside(), ending);
                                   }));
             EXPECT_EQ(form->ScriptFontName().toStdString(), font);
-            form->SaveState();
-            ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
-            EXPECT_EQ(settings.readAll().toStdString(), before.toStdString());
+            EXPECT_EQ(SettingsWritten().toStdString(), before.toStdString());
+        }
+    }
+}
+
+// The colour buttons of "Настройки" (the workspace's and the tool windows' colour), on the
+// colour the designer starts with (the window colour, a system colour that the colour dialog
+// shows as some RGB), another system colour and one of its own: the colour dialog ended with
+// nothing chosen, then the settings with their OK, leave the settings file as it was.
+TEST_F(DesignerOnScreen, TheDesignerSettingsColoursChangeNothingWithoutAChoice)
+{
+    for (const char* button : {"WorkspaceB", "ToolB"}) {
+        for (const char* colour : {"clWindow", "clBtnFace", "clRed"}) {
+            for (Ending ending : {Ending::Ok, Ending::Return, Ending::Escape}) {
+                SCOPED_TRACE(std::string(button) + " on " + colour + ", " + EndingName(ending));
+                const ColorIdentifier* id = FindColorIdentifier(QString::fromLatin1(colour));
+                ASSERT_NE(id, nullptr) << colour;
+                form->SetWorkspaceColor(static_cast<int32_t>(id->Color));
+                form->SetToolsColor(static_cast<int32_t>(id->Color));
+                const QByteArray before = SettingsWritten();
+                EXPECT_TRUE(WorkModal(person, QStringLiteral("TrpOptionsEditor"),
+                                      [this] { form->Action(QStringLiteral("OptionsCmd"))->trigger(); },
+                                      [&](QWidget& window) {
+                                          auto* opens = window.findChild<QWidget*>(QString::fromLatin1(button));
+                                          ASSERT_NE(opens, nullptr) << button;
+                                          EXPECT_TRUE(WorkModal(person, QStringLiteral("ColorDialog"),
+                                                                [&] { person.Click(opens); },
+                                                                [&](QWidget& dialog) {
+                                                                    if (ending == Ending::Ok) {
+                                                                        if (QAbstractButton* ok = OkButton(dialog))
+                                                                            person.Click(ok);
+                                                                    } else {
+                                                                        person.Key(ending == Ending::Return
+                                                                                       ? DisplayInput::kReturn
+                                                                                       : DisplayInput::kEscape);
+                                                                    }
+                                                                }));
+                                          ASSERT_TRUE(apptest::WaitFor(
+                                              [&] { return window.isActiveWindow() && person.Types(window); }));
+                                          if (QAbstractButton* ok = OkButton(window))
+                                              person.Click(ok);
+                                      }));
+                EXPECT_EQ(SettingsWritten().toStdString(), before.toStdString());
+            }
         }
     }
 }

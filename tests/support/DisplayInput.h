@@ -110,6 +110,17 @@ public:
     // A click of the left button where the pointer is.
     void Click() { Button(1); }
 
+    // The left button pressed where the pointer is, the pointer moved to (x, y) of the screen and
+    // the button let go there.
+    void DragTo(int x, int y)
+    {
+        Fake(XCB_BUTTON_PRESS, 1);
+        Sync();
+        MoveTo(x, y);
+        Fake(XCB_BUTTON_RELEASE, 1);
+        Sync();
+    }
+
     // One notch of the wheel where the pointer is: away from the person (up) or towards.
     void Wheel(bool up) { Button(up ? 4 : 5); }
 

@@ -1,5 +1,7 @@
 #include "Colors.h"
 
+#include "Services.h"
+
 #include <QString>
 
 namespace {
@@ -142,4 +144,14 @@ uint32_t ColorToRgb(TColor color, uint32_t fallback)
     }
     return (static_cast<uint32_t>(RedPart(color)) << 16) | (static_cast<uint32_t>(GreenPart(color)) << 8) |
            static_cast<uint32_t>(BluePart(color));
+}
+
+bool ChooseColor(TColor& color, uint32_t fallback)
+{
+    const uint32_t opened = ColorToRgb(color, fallback);
+    uint32_t rgb = opened;
+    if (!ReportServices::Ui().ColorDialog(rgb) || rgb == opened)
+        return false;
+    color = RgbToColor(rgb);
+    return true;
 }

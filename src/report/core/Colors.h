@@ -94,3 +94,9 @@ constexpr TColor RgbToColor(uint32_t rgb) noexcept
     return RGBColor(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
                     static_cast<int>(rgb & 0xFF));
 }
+
+// The colour dialog (the user interface service's) opened on `color`, `fallback` shown for no
+// colour. True when the user chose a colour, which `color` then holds. OK on the colour the
+// dialog opened on is no choice: "no colour" and the system colours, which the dialog shows
+// as some RGB, stay as they are (false, as for Cancel).
+bool ChooseColor(TColor& color, uint32_t fallback = 0);

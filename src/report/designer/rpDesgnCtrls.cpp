@@ -300,6 +300,15 @@ void TrpCustomSelector::HidePopup()
         popup_->hide();
 }
 
+bool TrpCustomSelector::LetGoOutside(const QMouseEvent* event)
+{
+    if (rect().contains(event->position().toPoint()))
+        return false;
+    down_ = false;
+    HidePopup();
+    return true;
+}
+
 void TrpCustomSelector::PaintSelector(QPainter& painter)
 {
     painter.setPen(PaperColor(clBtnShadow));
@@ -433,12 +442,11 @@ void TrpColorSelector::Pick(int x, int y)
     if (row > 5) {
         if (Popup() != nullptr)
             Popup()->setFixedHeight(0);
-        uint32_t rgb = ColorToRgb(color_, 0xFFFFFF);
-        if (!ReportServices::Ui().ColorDialog(rgb)) {
+        // The dialog opens on the colour the palette opened on; OK on it is no choice.
+        if (!ChooseColor(color_, 0xFFFFFF)) {
             HidePopup();
             return;
         }
-        color_ = RgbToColor(rgb);
         AddCustomColor(color_);
     } else {
         const int column = std::min(std::max((x - 5) / 18, 0), 7);
@@ -452,6 +460,8 @@ void TrpColorSelector::Pick(int x, int y)
 
 void TrpColorSelector::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (LetGoOutside(event))
+        return;
     const QPoint at = event->position().toPoint();
     down_ = false;
     Guard([&] { Pick(at.x(), at.y()); });
@@ -509,6 +519,8 @@ void TrpLineSelector::Pick(int y)
 
 void TrpLineSelector::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (LetGoOutside(event))
+        return;
     const int y = event->position().toPoint().y();
     down_ = false;
     Guard([&] { Pick(y); });

@@ -98,6 +98,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void HidePopup();
+    // A button let go outside the picker takes the press back: nothing is picked, the pop-up
+    // hides. True then.
+    bool LetGoOutside(const QMouseEvent* event);
 
     QPoint mouse_{-1, -1};
     bool down_ = false;
@@ -113,6 +116,8 @@ public:
     explicit TrpColorSelector(QWidget* owner, const platform::Clock& clock = platform::Clock::System());
 
     TColor Color() const { return color_; }
+    // The colour the palette opens on (the object's own), which "Other..." shows in the dialog.
+    void SetColor(TColor color) { color_ = color; }
     QString BtnCaption() const { return btnCaption_; }
     void SetBtnCaption(const QString& caption) { btnCaption_ = caption; }
     std::function<void(TrpColorSelector*)> OnColorChanged;

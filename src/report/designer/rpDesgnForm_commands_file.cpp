@@ -21,7 +21,6 @@
 #include "report/script/ScriptDialogs.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QFileInfo>
 #include <QToolButton>
 
@@ -217,9 +216,7 @@ void TrpDesignerForm::SetReportDefaults()
     QStringList script;
     WriteEmptyScript(script, report->ScriptLanguage);
     FCodeWindow->SetLines(script);
-    FCodeWindow->SetSyntax(report->ScriptLanguage);
-    if (auto* langCB = qobject_cast<QComboBox*>(Control(QStringLiteral("LangCB"))))
-        langCB->setCurrentIndex(langCB->findText(report->ScriptLanguage));
+    UpdateScriptLanguage();
     if (report->PagesCount() > 1) {
         if (auto* page = dynamic_cast<TrpReportPage*>(report->Pages(1))) {
             if (component != nullptr) {

@@ -517,6 +517,7 @@ TrpColorSelector* TrpDesignerForm::FontColorBClick(QObject* sender)
         const int tag = selector->Tag();
         FColor = tag == tagFontColorB ? first->Font().Color()
                                       : (tag == tagFrameColorB ? first->Frame().Color() : first->Color);
+        selector->SetColor(FColor);
     }
     QPointer<TrpDesignerForm> self(this);
     selector->OnColorChanged = [this, self](TrpColorSelector* picked) {

@@ -22,7 +22,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QLayout>
@@ -77,10 +76,8 @@ void TrpDesignerForm::ReloadReport()
     }
     if (!IsPreviewDesigner())
         report->CheckDataPage();
-    auto* langCB = static_cast<QComboBox*>(Control(QStringLiteral("LangCB")));
-    langCB->setCurrentIndex(langCB->findText(report->ScriptLanguage));
     FCodeWindow->SetLines(report->ScriptText());
-    FCodeWindow->SetSyntax(report->ScriptLanguage);
+    UpdateScriptLanguage();
     ReloadPages(-2);
     UpdateRecentFiles(report->FileName());
     UpdateCaption();

@@ -28,6 +28,7 @@
 #include "report/script/sc_itools.h"
 #include "report/script/sc_itools_types.h"
 #include "report/script/sc_xml.h"
+#include "report/script/ui/ChoiceBoxes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -273,13 +274,24 @@ QStringList TrpDesignerForm::Code()
 
 void TrpDesignerForm::UpdateScriptLanguage()
 {
-    FCodeWindow->SetSyntax(Report()->ScriptLanguage);
+    const QString& language = Report()->ScriptLanguage;
+    FCodeWindow->SetSyntax(language);
+    // The box shows the report's language, named in any letter case (as the script engine
+    // takes it), and one it does not list as the report names it.
+    if (auto* langCB = qobject_cast<QComboBox*>(Control(QStringLiteral("LangCB"))))
+        ChoiceBoxes::Show(langCB, langCB->findText(language, Qt::MatchFixedString), language);
 }
 
 void TrpDesignerForm::LangCBClick()
 {
     auto* langCB = static_cast<QComboBox*>(Control(QStringLiteral("LangCB")));
     TrpReport* report = Report();
+    // The report's own language taken again (Return in the list opened on it) is no choice:
+    // nothing is asked and the script stays.
+    if (langCB->currentText().compare(report->ScriptLanguage, Qt::CaseInsensitive) == 0) {
+        UpdateScriptLanguage();
+        return;
+    }
     if (ConfirmMessageBox(ResourceText(u"dsClearScript"), UiButtons({mbYes, mbNo})) == mrYes) {
         report->ScriptLanguage = langCB->currentText();
         QStringList script;
@@ -289,7 +301,7 @@ void TrpDesignerForm::LangCBClick()
         SetModified(true);
         FCodeWindow->setFocus();
     } else {
-        langCB->setCurrentIndex(langCB->findText(report->ScriptLanguage));
+        UpdateScriptLanguage();
     }
 }
 

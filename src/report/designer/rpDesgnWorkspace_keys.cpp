@@ -421,7 +421,7 @@ void TInplaceMemo::EditDone()
         bool changed = false;
         const double s = FDesigner->Scale();
         if (document()->isModified()) {
-            c->Memo().SetText(toPlainText());
+            c->Memo().SetText(Text());
             changed = true;
         }
         if (width() != FOriginalSize.width()) {

@@ -365,16 +365,12 @@ void TrpColorProperty::SetValue(const QString& value)
 
 bool TrpColorProperty::Edit()
 {
-    const uint32_t opened = ColorToRgb(static_cast<TColor>(ReadOrdinal()));
-    uint32_t rgb = opened;
-    if (!ReportServices::Ui().ColorDialog(rgb))
+    // OK on the colour the dialog opened on is no choice: the other selected objects keep
+    // their own colours too.
+    auto color = static_cast<TColor>(ReadOrdinal());
+    if (!ChooseColor(color))
         return false;
-    // OK on the colour the dialog opened on is no choice: "no colour" and the system colours,
-    // which the dialog shows as some RGB, stay as they are, and so do the other selected
-    // objects' own colours.
-    if (rgb == opened)
-        return false;
-    WriteOrdinal(static_cast<int32_t>(RgbToColor(rgb)));
+    WriteOrdinal(static_cast<int32_t>(color));
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "report/core/Services.h"
 #include "report/model/rpClass.h"
 #include "report/model/rpClass_services.h"
+#include "report/script/ui/ChoiceBoxes.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -151,5 +152,5 @@ QString RunExpressionEditor(QWidget* owner, TrpCustomDesigner* designer, const Q
 {
     TrpExprEditorForm form(owner, designer);
     form.ExprMemo->setPlainText(expression);
-    return form.Execute() == mrOk ? form.ExprMemo->toPlainText() : QString();
+    return form.Execute() == mrOk ? ChoiceBoxes::TextOf(*form.ExprMemo) : QString();
 }

@@ -198,6 +198,7 @@ void TrpFrameEditorForm::BClick(int tag, int value)
     case 7:
     case 11: {
         auto* selector = new TrpColorSelector(tag == 7 ? FrameColorB : ShadowColorB);
+        selector->SetColor(tag == 7 ? CurrentLine().Color : FFrame->ShadowColor);
         selector->OnColorChanged = [this, tag](TrpColorSelector* picked) {
             Run(tag == 7 ? 70 : 110, picked->Color());
         };

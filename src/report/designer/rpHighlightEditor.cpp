@@ -145,17 +145,13 @@ void TrpHighlightEditorForm::UpdateGlyphs()
 
 void TrpHighlightEditorForm::FontColorBClick()
 {
-    uint32_t rgb = ColorToRgb(FFontColor);
-    if (ReportServices::Ui().ColorDialog(rgb))
-        FFontColor = RgbToColor(rgb);
+    ChooseColor(FFontColor);
     UpdateGlyphs();
 }
 
 void TrpHighlightEditorForm::BackColorBClick()
 {
-    uint32_t rgb = ColorToRgb(FBackColor, 0xFFFFFF);
-    if (ReportServices::Ui().ColorDialog(rgb))
-        FBackColor = RgbToColor(rgb);
+    ChooseColor(FBackColor, 0xFFFFFF);
     UpdateGlyphs();
 }
 

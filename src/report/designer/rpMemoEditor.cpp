@@ -13,6 +13,7 @@
 #include "report/model/rpClass_memo.h"
 #include "report/model/rpClass_services.h"
 #include "report/model/rpFont.h"
+#include "report/script/ui/ChoiceBoxes.h"
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -156,7 +157,7 @@ void TrpMemoEditorForm::Hiding(int result)
     SavePlacement();
     if (std::unique_ptr<TrpIniFile> settings = Settings())
         settings->WriteBool(Section(), QStringLiteral("WordWrap"), WordWrapB->isChecked());
-    FText = Memo != nullptr ? Memo->toPlainText() : QString();
+    FText = Memo != nullptr ? ChoiceBoxes::TextOf(*Memo) : QString();
     FText.replace(u'\n', QStringLiteral("\r\n"));
     // The text is edited; the format and highlight tabs choose properties, which a memo marked
     // not to be modified keeps, as "Форматирование..." and the highlight button leave them.

@@ -307,17 +307,13 @@ void TrpOptionsEditor::FormShow()
 
 void TrpOptionsEditor::WorkspaceBClick()
 {
-    uint32_t rgb = ColorToRgb(FWColor);
-    if (ReportServices::Ui().ColorDialog(rgb))
-        FWColor = RgbToColor(rgb);
+    ChooseColor(FWColor);
     WorkspacePB->update();
 }
 
 void TrpOptionsEditor::ToolBClick()
 {
-    uint32_t rgb = ColorToRgb(FTColor);
-    if (ReportServices::Ui().ColorDialog(rgb))
-        FTColor = RgbToColor(rgb);
+    ChooseColor(FTColor);
     ToolPB->update();
 }
 

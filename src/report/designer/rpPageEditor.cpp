@@ -478,7 +478,7 @@ TrpPageEditorForm::Lengths TrpPageEditorForm::ReadLengths() const
                                       true, 0, lengths.Width);
     const QString positionsName = GroupFieldName(ColumnsGB, ColumnPositionsL);
     int index = 0;
-    for (const QString& line : ColumnPositionsM->toPlainText().split(u'\n')) {
+    for (const QString& line : ChoiceBoxes::TextOf(*ColumnPositionsM).split(u'\n')) {
         if (line.trimmed().isEmpty())
             continue;
         const double millimetres = Millimetres(ColumnPositionsM, line, positionsName, true, 0, lengths.Width, index++);

@@ -20,6 +20,7 @@
 #include "report/model/rpClass_views.h"
 #include "report/model/rpGraphicUtils.h"
 #include "report/model/rpRes.h"
+#include "report/script/ui/ChoiceBoxes.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -461,7 +462,7 @@ void TrpReportEditorForm::FormHide(bool ok)
     TrpReportOptions& stored = report->ReportOptions();
     stored.Name = NameE->text();
     stored.Author = AuthorE->text();
-    const QString description = DescriptionE->toPlainText();
+    const QString description = ChoiceBoxes::TextOf(*DescriptionE);
     stored.SetDescription(description.isEmpty() ? QStringList() : description.split(u'\n'));
     stored.SetPicture(*FPicture);
     stored.VersionMajor = MajorE->text();

@@ -2,6 +2,8 @@
 
 #include "rpDsgnImages.h"
 
+#include "report/script/ui/ChoiceBoxes.h"
+
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QToolBar>
@@ -54,7 +56,7 @@ TrpStringsEditorForm::TrpStringsEditorForm(QWidget* owner, TrpCustomDesigner* de
 
 QStringList TrpStringsEditorForm::Lines() const
 {
-    QString text = Memo->toPlainText();
+    QString text = ChoiceBoxes::TextOf(*Memo);
     if (text.isEmpty())
         return {};
     if (text.endsWith(u'\n'))

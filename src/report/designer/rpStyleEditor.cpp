@@ -199,6 +199,7 @@ void TrpStyleEditorForm::BClick(int tag)
     switch (tag) {
     case 2: {
         auto* selector = new TrpColorSelector(ColorB);
+        selector->SetColor(style->Color);
         selector->OnColorChanged = [this](TrpColorSelector* picked) {
             const int color = picked->Color();
             Guard([this, color] { ColorPicked(color); });

@@ -12,6 +12,7 @@
 #include "report/model/rpRes.h"
 #include "report/model/rpUtils.h"
 #include "report/model/rpVariables.h"
+#include "report/script/ui/ChoiceBoxes.h"
 
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -255,7 +256,7 @@ void TrpVarEditorForm::VarTreeChanging(QTreeWidgetItem* previous)
     if (FExprModified && KindOf(previous) == kVariableNode) {
         const int index = FVariables->IndexOf(previous->data(0, kNameRole).toString());
         if (index >= 0)
-            FVariables->Items(index)->Value = Variant(ExprMemo->toPlainText());
+            FVariables->Items(index)->Value = Variant(ChoiceBoxes::TextOf(*ExprMemo));
     }
 }
 

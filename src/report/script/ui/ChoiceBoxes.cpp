@@ -9,6 +9,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QWheelEvent>
 
@@ -187,6 +188,16 @@ void Show(QComboBox* box, int index, const QString& absent)
 bool Chosen(const QComboBox* box)
 {
     return box->currentIndex() >= 0;
+}
+
+QString TextOf(const QPlainTextEdit& box)
+{
+    QString text = box.document()->toRawText();
+    for (QChar& c : text) {
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = u'\n';
+    }
+    return text;
 }
 
 } // namespace ChoiceBoxes

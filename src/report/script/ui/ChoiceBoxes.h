@@ -26,6 +26,7 @@
 
 class QComboBox;
 class QObject;
+class QPlainTextEdit;
 
 namespace ChoiceBoxes {
 
@@ -41,6 +42,11 @@ void Show(QComboBox* box, int index, const QString& absent);
 // Whether the user chose an entry of a box opened with Show: false while it still shows the
 // absent value.
 bool Chosen(const QComboBox* box);
+
+// The text a multi-line text box holds, as set and typed: its line breaks (Return, Shift+Return)
+// as '\n', every other character as it is. (Qt's plain text also turns no-break spaces into
+// spaces, so OK on a text nobody changed would change it.)
+QString TextOf(const QPlainTextEdit& box);
 
 } // namespace ChoiceBoxes
 

@@ -1,6 +1,7 @@
 #include "ScriptControls.h"
 #include "report/script/sc_iconsts.h"
 
+#include "ChoiceBoxes.h"
 #include "ScriptForm.h"
 
 #include "report/core/Cursors.h"
@@ -145,7 +146,7 @@ public:
 private:
     QStringList Read() const
     {
-        const QString text = FEdit.toPlainText();
+        const QString text = ChoiceBoxes::TextOf(FEdit);
         if (text.isEmpty())
             return QStringList();
         QStringList lines = text.split(u'\n');
