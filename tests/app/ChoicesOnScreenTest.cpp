@@ -51,6 +51,7 @@
 #include "report/core/Cursors.h"
 
 #include <QAbstractItemView>
+#include <QAbstractNativeEventFilter>
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
@@ -81,6 +82,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -93,12 +95,25 @@ namespace {
 using testsupport::DisplayInput;
 
 // Counts, by kind, the events the application delivers that came from the display: an input
-// made through the X server has reached the program once the count of its kind moved.
-class Deliveries : public QObject {
+// made through the X server has reached the program once the count of its kind moved. And the
+// button releases the program has read from the display, delivered or not: a release over a
+// window a modal one blocks reaches no widget, yet the program has handled the click once it
+// read it.
+class Deliveries : public QObject, public QAbstractNativeEventFilter {
 public:
-    Deliveries() { qApp->installEventFilter(this); }
-    ~Deliveries() override { qApp->removeEventFilter(this); }
+    // `inputExtension`: the opcode of the display's input extension.
+    explicit Deliveries(uint8_t inputExtension) : inputExtension_(inputExtension)
+    {
+        qApp->installEventFilter(this);
+        qApp->installNativeEventFilter(this);
+    }
+    ~Deliveries() override
+    {
+        qApp->removeNativeEventFilter(this);
+        qApp->removeEventFilter(this);
+    }
     int Count(QEvent::Type type) const { return counts_.value(static_cast<int>(type)); }
+    int ReleasesRead() const { return releasesRead_; }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -107,9 +122,31 @@ protected:
             ++counts_[static_cast<int>(event->type())];
         return false;
     }
+    // The input extension's button release (XI_ButtonRelease, event type 5) as the master pointer
+    // reports it, the one the program acts on: its device (bytes 10-11) differs from its source
+    // (bytes 56-57 as xcb hands the event over, its full sequence number put in at byte 32); the
+    // source device's own copy, which comes while a grab may still hold the master's back, has
+    // them equal.
+    bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override
+    {
+        const auto* event = static_cast<const xcb_ge_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_GE_GENERIC || event->extension != inputExtension_ ||
+            event->event_type != 5 || event->length < 6)
+            return false;
+        const auto* bytes = static_cast<const uint8_t*>(message);
+        uint16_t device = 0;
+        uint16_t source = 0;
+        std::memcpy(&device, bytes + 10, sizeof device);
+        std::memcpy(&source, bytes + 56, sizeof source);
+        if (device != source)
+            ++releasesRead_;
+        return false;
+    }
 
 private:
     QHash<int, int> counts_;
+    uint8_t inputExtension_ = 0;
+    int releasesRead_ = 0;
 };
 
 // The person at the display: each input returns once the program has it.
@@ -157,12 +194,32 @@ public:
         Await(QEvent::MouseButtonRelease, [&] { input_.DragTo(global.x(), global.y()); });
     }
     // A click that reaches no widget (a window behind a modal one, the world outside an open
-    // list): the program has it once the input after it has come, which the display sends after.
+    // list). The display answers it in steps: the window manager raises the window clicked and
+    // gives it the keyboard, the program hands the keyboard back to its modal window, the window
+    // manager raises that again, each at the other's request, for some rounds; a click made
+    // meanwhile lands on whatever stands there then. The person goes on once the screen has
+    // settled: the display gives the keyboard to the program's active window, and the window
+    // manager, caught up with everything sent to it, twice running changed nothing.
     void ClickNowhere(const QWidget* widget, QPoint at)
     {
         const QPoint global = widget->mapToGlobal(at);
         input_.MoveTo(global.x(), global.y());
+        const int read = deliveries_.ReleasesRead();
         input_.Click();
+        EXPECT_TRUE(apptest::WaitFor([&] { return deliveries_.ReleasesRead() > read; }))
+            << "the program never read the click outside";
+        int quiet = 0;
+        EXPECT_TRUE(apptest::WaitFor([&] {
+            const int changes = input_.ActiveWindowChanges();
+            const bool caughtUp = input_.ManagerCaughtUp();
+            const QWidget* active = QApplication::activeWindow();
+            const bool settled = caughtUp && active != nullptr && input_.ActiveWindowChanges() == changes &&
+                                 input_.FocusWindow() == active->winId() &&
+                                 input_.ManagedActiveWindow() == active->winId();
+            quiet = settled ? quiet + 1 : 0;
+            return quiet == 2;
+        })) << "the display did not settle after a click outside: the window manager names window 0x" << std::hex
+            << input_.ManagedActiveWindow() << std::dec << " active; " << Keyboard(QApplication::activeWindow());
     }
     void Wheel(const QWidget* widget, bool up = false)
     {
@@ -230,7 +287,7 @@ private:
     }
 
     DisplayInput input_;
-    Deliveries deliveries_;
+    Deliveries deliveries_{input_.InputExtension()};
 };
 
 // How a row ends the window or box: with nothing chosen.
@@ -1977,7 +2034,8 @@ TEST_F(DesignerOnScreen, TheInspectorsBoxesChangeNothingWithoutAChoice)
                     person.Wheel(field);
                 } else {
                     person.Click(inspector->ComboBtn());
-                    QWidget* popup = nullptr;
+                    // (The list deletes itself once closed.)
+                    QPointer<QWidget> popup;
                     ASSERT_TRUE(apptest::WaitFor([&] {
                         popup = inspector->findChild<QWidget*>(QStringLiteral("PopupForm"));
                         return popup != nullptr && popup->isVisible();
@@ -2423,14 +2481,14 @@ TEST_F(ChoicesOnScreen, AScriptsFormInThePreviewsRunChangesNothingWithoutAChoice
         const char* Answer;   // what the report prints after OK
         std::vector<Ending> Endings;
     };
-    const std::vector<Ending> endings = {Ending::Ok,          Ending::Return,      Ending::Escape,
-                                         Ending::TabIntoList, Ending::WheelWithoutFocus};
+    const std::vector<Ending> endings(std::begin(kEndings), std::end(kEndings));
     const Case cases[] = {
         {"a box of kinds on a value its list holds", 3, "csDropDown", "C.ItemIndex := 1;", "Имя", "", "Имя|два|1", endings},
         {"a box of kinds on a value its list lacks", 3, "csDropDown", "C.Text := 'три';", "Имя", "", "Имя|три|-1", endings},
         {"a box that chooses from its list", 3, "csDropDownList", "C.ItemIndex := 1;", "Имя", "", "Имя|два|1", endings},
         {"a form without a border, a name typed", 0, "csDropDown", "C.ItemIndex := 0;", "", "ivanov 7",
-         "ivanov 7|один|0", {Ending::Ok, Ending::Return, Ending::TabIntoList, Ending::WheelWithoutFocus}},
+         "ivanov 7|один|0",
+         {Ending::Ok, Ending::Return, Ending::ClickOutside, Ending::TabIntoList, Ending::WheelWithoutFocus}},
     };
     for (const Case& row : cases) {
         for (Ending ending : row.Endings) {

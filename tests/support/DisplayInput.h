@@ -12,6 +12,9 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <poll.h>
+
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
@@ -52,8 +55,11 @@ public:
     }
     ~DisplayInput()
     {
-        if (connection_ != nullptr)
+        if (connection_ != nullptr) {
+            if (probe_ != XCB_NONE)
+                xcb_destroy_window(connection_, probe_);
             xcb_disconnect(connection_);
+        }
     }
     DisplayInput(const DisplayInput&) = delete;
     DisplayInput& operator=(const DisplayInput&) = delete;
@@ -69,6 +75,64 @@ public:
         const uint32_t window = reply != nullptr ? reply->focus : XCB_NONE;
         std::free(reply);
         return window;
+    }
+
+    // The major opcode of the server's input extension (XInputExtension), the extension byte of
+    // its events; 0 when the server has none.
+    uint8_t InputExtension()
+    {
+        const char name[] = "XInputExtension";
+        xcb_query_extension_reply_t* reply = xcb_query_extension_reply(
+            connection_, xcb_query_extension(connection_, sizeof name - 1, name), nullptr);
+        const uint8_t opcode = reply != nullptr && reply->present ? reply->major_opcode : 0;
+        std::free(reply);
+        return opcode;
+    }
+
+    // The window the window manager names active (_NET_ACTIVE_WINDOW): the one it last gave the
+    // keyboard, and raised, on its own or at a program's request.
+    uint32_t ManagedActiveWindow()
+    {
+        Watch();
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, root_, activeAtom_, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        uint32_t window = XCB_NONE;
+        if (reply != nullptr && xcb_get_property_value_length(reply) == sizeof window)
+            window = *static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        std::free(reply);
+        return window;
+    }
+
+    // How often the window manager has changed its active window since this input began.
+    int ActiveWindowChanges()
+    {
+        Watch();
+        Drain(std::chrono::milliseconds(0));
+        return activeChanges_;
+    }
+
+    // True once the window manager has handled everything the display sent it before this call
+    // (a click on a window it raises, a program's request to activate another): it answers a
+    // request for a window's frame extents in turn, after those. False when it gave no answer
+    // within `bound`.
+    bool ManagerCaughtUp(std::chrono::milliseconds bound = std::chrono::seconds(5))
+    {
+        Watch();
+        if (probe_ == XCB_NONE)
+            return false;
+        xcb_delete_property(connection_, probe_, extentsAtom_);
+        xcb_client_message_event_t request{};
+        request.response_type = XCB_CLIENT_MESSAGE;
+        request.format = 32;
+        request.window = probe_;
+        request.type = requestExtentsAtom_;
+        xcb_send_event(connection_, 0, root_,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&request));
+        extentsAnswered_ = false;
+        Sync();
+        Drain(bound);
+        return extentsAnswered_;
     }
 
     // Where the server has the pointer: its place on the screen and the deepest window under it
@@ -150,6 +214,60 @@ private:
         xcb_test_fake_input(connection_, type, detail, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     }
 
+    // Watches the window manager's active window (property changes of the root window) and makes
+    // the window its answers come to (a window never shown, which it does not manage): once.
+    void Watch()
+    {
+        if (activeAtom_ != XCB_NONE || !failure_.empty())
+            return;
+        activeAtom_ = Atom("_NET_ACTIVE_WINDOW");
+        requestExtentsAtom_ = Atom("_NET_REQUEST_FRAME_EXTENTS");
+        extentsAtom_ = Atom("_NET_FRAME_EXTENTS");
+        const uint32_t rootMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &rootMask);
+        probe_ = xcb_generate_id(connection_);
+        const uint32_t probeMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, probe_, root_, -10, -10, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &probeMask);
+        Sync();
+    }
+
+    xcb_atom_t Atom(const char* name)
+    {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection_, xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::char_traits<char>::length(name)), name),
+            nullptr);
+        const xcb_atom_t atom = reply != nullptr ? reply->atom : XCB_NONE;
+        std::free(reply);
+        return atom;
+    }
+
+    // Takes the events that have come, counting the active window's changes and noting the
+    // answer to a frame extents request; waits for more (the display's socket readable) until
+    // that answer has come or `bound` has passed.
+    void Drain(std::chrono::milliseconds bound)
+    {
+        const auto end = std::chrono::steady_clock::now() + bound;
+        for (;;) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+                if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+                    const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+                    if (change->window == root_ && change->atom == activeAtom_)
+                        ++activeChanges_;
+                    else if (change->window == probe_ && change->atom == extentsAtom_ &&
+                             change->state == XCB_PROPERTY_NEW_VALUE)
+                        extentsAnswered_ = true;
+                }
+                std::free(event);
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (extentsAnswered_ || left.count() <= 0 || xcb_connection_has_error(connection_))
+                return;
+            pollfd readable{xcb_get_file_descriptor(connection_), POLLIN, 0};
+            ::poll(&readable, 1, static_cast<int>(left.count()));
+        }
+    }
+
     // Returns once the server has handled every request sent before.
     void Sync()
     {
@@ -181,6 +299,12 @@ private:
     uint8_t minKeycode_ = 8;
     uint8_t maxKeycode_ = 255;
     std::string failure_;
+    xcb_atom_t activeAtom_ = XCB_NONE;         // _NET_ACTIVE_WINDOW, once watched
+    xcb_atom_t requestExtentsAtom_ = XCB_NONE; // _NET_REQUEST_FRAME_EXTENTS
+    xcb_atom_t extentsAtom_ = XCB_NONE;        // _NET_FRAME_EXTENTS
+    xcb_window_t probe_ = XCB_NONE;            // the window the window manager's answers come to
+    int activeChanges_ = 0;
+    bool extentsAnswered_ = false;
 };
 
 } // namespace testsupport
