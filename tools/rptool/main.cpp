@@ -289,10 +289,11 @@ int main(int argc, char** argv)
     const std::string& name = line.operands.front();
     // A setting the system would not let be written (the windows' placement and choices) is
     // said, once (each value is a write of its own); what the command writes for the user is
-    // told by the command itself.
+    // told by the command itself. Said, it ends the command as a refused write (exit 2), not
+    // as a success.
+    static std::set<std::string> settingsRefused;
     platform::RegistryStore::SetRefusalListener([](const std::string& message) {
-        static std::set<std::string> said;
-        if (said.insert(message).second)
+        if (settingsRefused.insert(message).second)
             daxcli::PrintLine(stderr, message);
     });
     for (const Command& command : kCommands) {
@@ -329,7 +330,7 @@ int main(int argc, char** argv)
         };
         const int status = command.run(arguments);
         startApplication = nullptr;
-        return status;
+        return status == kExitDone && !settingsRefused.empty() ? kExitRefused : status;
     }
     return daxcli::AnswerMistake(ToolUsage(), "unknown command \"" + name + "\"");
 }

@@ -199,6 +199,8 @@ public:
 
     // The objects of a page element, whose page is `page`.
     void CheckObjects(const TrpXMLItem& element, const ScriptObject& page) { CheckChildren(element, page); }
+    // The attributes of a page stored whole, which it is read with.
+    void CheckWholePage(const TrpXMLItem& element) { CheckValues(element, ClassNamed(element.Name(), &element)); }
 
     // An object of the class of that name (EClassNotFound for none), for the placement test
     // of its class, which asks for the parent.
@@ -215,6 +217,7 @@ private:
                 RaiseAt<EComponentError>(child, CantPlaceClassText(cls.Name()),
                                          ResourceText(u"enFileMisplaced", {Variant(static_cast<int64_t>(child.At())),
                                                                           Variant(child.Name()), Variant(cls.Name())}));
+            CheckValues(child, cls);
             CheckChildren(child, source != nullptr ? static_cast<const ScriptObject&>(*source) : Sample(cls));
         }
     }
@@ -233,6 +236,27 @@ private:
         return *cls;
     }
 
+    // The element's attributes as rebuilding reads them, applied to a scratch object of its class:
+    // a value its property cannot take (a band's position "3Q0", a colour, a flag) would be shown
+    // as a default, the object moved or changed without a word, so the file is refused at it.
+    void CheckValues(const TrpXMLItem& element, const RegisteredClass& cls)
+    {
+        std::unique_ptr<ScriptObject>& scratch = scratches_[&cls];
+        if (scratch == nullptr)
+            scratch = cls.Factory();
+        auto* component = dynamic_cast<TrpComponent*>(scratch.get());
+        if (component != nullptr)
+            component->SetLoading(true);
+        const ScopeGuard loaded([component] {
+            if (component != nullptr)
+                component->SetLoading(false);
+        });
+        TrpXMLSerializer serializer;
+        serializer.XMLToObj(element, scratch.get());
+        if (!serializer.Errors().isEmpty())
+            RaiseDamaged(&element);
+    }
+
     const ScriptObject& Sample(const RegisteredClass& cls)
     {
         std::unique_ptr<ScriptObject>& sample = samples_[&cls];
@@ -243,6 +267,8 @@ private:
 
     const TrpDictionary& dictionary_;
     std::map<const RegisteredClass*, std::unique_ptr<ScriptObject>> samples_;
+    // Apart from the samples: what an element's values do to an object may change what it takes.
+    std::map<const RegisteredClass*, std::unique_ptr<ScriptObject>> scratches_;
 };
 
 } // namespace
@@ -536,6 +562,8 @@ void TrpPreviewPages::Load(std::unique_ptr<TrpXMLDocument> document, qint64 file
             if (total > objectLimit_)
                 throw EReadError(TooManyObjectsText(objectLimit_).toStdString());
             const int32_t source = SourceIndexOf(page->Name());
+            if (IsWholePage(page->Name()))
+                placement.CheckWholePage(*page);
             placement.CheckObjects(*page, source >= 0 && !IsWholePage(page->Name())
                                               ? static_cast<const ScriptObject&>(*sources[static_cast<size_t>(source)])
                                               : placement.Sample(page->Name()));

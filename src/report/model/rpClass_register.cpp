@@ -10,11 +10,27 @@ constexpr qsizetype kMaxValueInMessage = 64;
 
 } // namespace
 
+QString TextInMessage(const QString& value)
+{
+    QString shown;
+    const QStringView kept = QStringView(value).left(kMaxValueInMessage);
+    shown.reserve(kept.size());
+    for (const QChar c : kept) {
+        if (c.isPrint() && c != QChar::ReplacementCharacter)
+            shown += c;
+        else
+            shown += (c.unicode() < 0x100 ? QStringLiteral("\\x") : QStringLiteral("\\u"))
+                     + QString::number(c.unicode(), 16).toUpper().rightJustified(c.unicode() < 0x100 ? 2 : 4, u'0');
+    }
+    if (value.size() > kMaxValueInMessage)
+        shown += QStringLiteral("...");
+    return shown;
+}
+
 void RaiseInvalidPropertyValue(QStringView name, const QString& value)
 {
-    const QString shown = value.size() <= kMaxValueInMessage ? value : value.left(kMaxValueInMessage) + QStringLiteral("...");
     throw EComponentError(
-        (GetResourcesInstance().Get(u"prInvProp") + u' ' + name.toString() + QStringLiteral("=\"") + shown + u'"')
+        (GetResourcesInstance().Get(u"prInvProp") + u' ' + name.toString() + QStringLiteral("=\"") + TextInMessage(value) + u'"')
             .toStdString());
 }
 

@@ -36,6 +36,12 @@
 // bounds gives; a load reports it as one error line and keeps the property's value.
 [[noreturn]] void RaiseInvalidPropertyValue(QStringView name, const QString& value);
 
+// A text read from a file as a message shows it: cut at 64 characters, so a hostile value cannot
+// make the message huge, and what is no printable text (a NUL, a control character, a byte no
+// UTF-8 reads) as its code, "\x00" or "\uFFFD", so that a damaged value cannot cut or garble
+// the message around it.
+QString TextInMessage(const QString& value);
+
 // A list of lines as one text, each line followed by CR LF, and back (split at CR LF, LF or CR;
 // a final line break adds no empty line).
 QString LinesToText(const QStringList& lines);

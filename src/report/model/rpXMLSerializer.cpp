@@ -1,6 +1,7 @@
 #include "rpXMLSerializer.h"
 
 #include "rpClass.h"
+#include "rpClass_register.h"
 #include "rpPictureSource.h"
 #include "rpRes.h"
 #include "rpStreams.h"
@@ -31,16 +32,9 @@ namespace {
 // message huge.
 constexpr qsizetype kMaxValueInMessage = 64;
 
-QString ShortValue(const QString& value)
-{
-    return value.size() <= kMaxValueInMessage ? value : value.left(kMaxValueInMessage) + QStringLiteral("...");
-}
-
 [[noreturn]] void RaiseInvalidValue(QStringView name, const QString& value)
 {
-    throw EComponentError((GetResourcesInstance().Get(u"prInvProp") + u' ' + name.toString() + QStringLiteral("=\"") +
-                           ShortValue(value) + u'"')
-                              .toStdString());
+    RaiseInvalidPropertyValue(name, value);
 }
 
 const RegisteredClass* ClassOf(const ScriptObject& object)
@@ -616,7 +610,7 @@ void TrpXMLSerializer::ReplayPropBytes(ScriptObject* obj, const QByteArray& byte
         while (!reader.AtEnd()) {
             const QString name = reader.ReadPropName();
             if (cls == nullptr || !cls->ReadDefinedProperty(*obj, name, reader))
-                throw EReadError(ResourceText(u"xrPropertyDoesNotExist", {Variant(name)}).toStdString());
+                throw EReadError(ResourceText(u"xrPropertyDoesNotExist", {Variant(TextInMessage(name))}).toStdString());
         }
     } catch (const platform::Exception& failure) {
         AddError(GetResourcesInstance().Get(u"xrPropDataError") + u' ' + ObjectName(*obj) + QStringLiteral(": ") +

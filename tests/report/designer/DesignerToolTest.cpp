@@ -123,6 +123,40 @@ TEST(RptoolDesigner, SetRefusesWhatTheInspectorCannotType)
     EXPECT_TRUE(again.out.contains(QStringLiteral("\n1\tTyp\t[ftRight,ftTop]\tmpr\n"))) << again.out.toStdString();
 }
 
+// The designer writes its settings as it closes: where the system refuses that write (the
+// settings' folder under a file), rptool design says so on stderr and ends as a refused write,
+// exit 2, under either locale; with the settings written it ends 0.
+TEST(RptoolDesigner, ARefusedWriteOfTheSettingsEndsTheRunAsRefused)
+{
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString refused = dir.filePath(QStringLiteral("blocker/settings"));
+    const QString written = dir.filePath(QStringLiteral("settings"));
+    const QString said = QStringLiteral("Файл «") + refused
+                         + QStringLiteral("/registry.json» не записан: Путь к файлу проходит через то, что не является папкой\n");
+    const struct {
+        const char* locale;
+        QString home;
+        int exitCode;
+    } kCases[] = {{"C", refused, 2}, {"ru_RU.UTF-8", refused, 2}, {"C", written, 0}, {"ru_RU.UTF-8", written, 0}};
+    const QByteArray before = qgetenv("LC_ALL");
+    const bool wasSet = qEnvironmentVariableIsSet("LC_ALL");
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.home.toStdString());
+        qputenv("LC_ALL", c.locale);
+        const ToolRun run = Rptool({QStringLiteral("design"), Views(), QStringLiteral("--state")}, c.home);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+        EXPECT_EQ(run.err.toStdString(), c.exitCode == 0 ? std::string() : said.toStdString());
+        EXPECT_EQ(QFileInfo::exists(c.home + QStringLiteral("/registry.json")), c.exitCode == 0);
+    }
+    if (wasSet)
+        qputenv("LC_ALL", before);
+    else
+        qunsetenv("LC_ALL");
+}
+
 } // namespace
 
 namespace {

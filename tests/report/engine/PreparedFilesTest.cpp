@@ -546,6 +546,15 @@ const Hostile kHostileFiles[] = {
      "на байте %1 повреждён элемент «item»", true, "text=\"row4\" page=\"\""},
     {"outline-width.zp3", [](QByteArray b) { return Replace(b, "OutlineWidth=\"120\"", "OutlineWidth=\"-5\""); },
      "на байте %1 повреждён элемент «TrpReport»", true, "OutlineWidth=\"-5\""},
+    // Values of a page's objects their properties cannot take: rebuilding would show a default.
+    {"band-top.zp3", [](QByteArray b) { return Replace(b, "<b2 t=\"80\">", "<b2 t=\"3Q0\">"); },
+     "на байте %1 повреждён элемент «b2»", true, "<b2 t=\"3Q0\">"},
+    {"memo-colour.zp3", [](QByteArray b) { return Replace(b, "<m2 u=\"Строка 2\"/>", "<m2 u=\"Строка 2\" Font.Color=\"clGreem\"/>"); },
+     "на байте %1 повреждён элемент «m2»", true, "<m2 u=\"Строка 2\" Font.Color"},
+    {"memo-flag.zp3", [](QByteArray b) { return Replace(b, "<m3 u=\"62.5\"/>", "<m3 u=\"62.5\" ParentFont=\"7\"/>"); },
+     "на байте %1 повреждён элемент «m3»", true, "<m3 u=\"62.5\" ParentFont"},
+    {"memo-width.zp3", [](QByteArray b) { return Replace(b, "<m4 u=\"Страница 2 из [TotalPages#]\"/>", "<m4 u=\"Страница 2 из [TotalPages#]\" w=\"1e999\"/>"); },
+     "на байте %1 повреждён элемент «m4»", true, "w=\"1e999\""},
     // An odd number of digits loses its last one; the file loads.
     {"odd-hex.zp3", [](QByteArray b) { return Replace(b, "<item stream=\"424D", "<item stream=\"4424D"); }, ""},
 };

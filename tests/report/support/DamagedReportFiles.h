@@ -82,6 +82,7 @@ struct Damage {
     const char* Error;
     std::function<qsizetype(const QByteArray&)> At; // the byte named, found in the changed file
     bool Opens = false; // the file opens, what is wrong left out and said
+    bool PictureDamaged = false; // it opens with the picture it holds, not the sound file's
 };
 
 inline const char* const kOddDigits =
@@ -119,6 +120,16 @@ inline const Damage kDamages[] = {
     {"a letter in a number",
      [](const QByteArray& b) { return QByteArray(b).replace("<TrpMemoView ", "<TrpMemoView Left=\"1x\" "); },
      "Неверное значение свойства Left=\"1x\"", [](const QByteArray& b) { return b.indexOf("<TrpMemoView"); }, true},
+    // The picture's length cut to end its bytes where one of them, 02, is read as the length of
+    // a property's name: the name is the next two, 00 and 25 ('%'). The report opens with the
+    // picture cut short and says the name readably (the NUL and the rest of the picture's bytes were
+    // copied into the message).
+    {"a picture length cut short",
+     [](const QByteArray& b) {
+         return WithDigits(b, [](QByteArray d) { return d.replace(12, 8, "6F000000"); });
+     },
+     "Ошибка чтения данных свойств объекта TrpPicture: Property \\x00% does not exist",
+     [](const QByteArray& b) { return b.indexOf("<TrpPictureView"); }, true, true},
 };
 
 inline std::string Refusal(const QString& file, const Damage& damage, const QByteArray& changed)
