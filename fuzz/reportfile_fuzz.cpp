@@ -1,9 +1,8 @@
 // Report files: a report loaded from arbitrary bytes (a load never fails, it reports its
 // errors). Promise checked: what a load leaves saves, loads back and saves to the same bytes.
-// Templates a file names are not looked up: each is an empty report, as a template file holding
-// nothing is (what the file said before it is replaced by the template's content, as a real
-// template's load replaces it), and the password check is left out as for a report reloading
-// itself.
+// Templates a file names are not looked up: each stands for a template file holding nothing, so
+// applying it clears the report as loading such a file does. The password check is left out as
+// for a report reloading itself.
 
 #include "FuzzTarget.h"
 
